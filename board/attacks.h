@@ -1,0 +1,73 @@
+// Precomputed move and attack tables, and the line keys that index the
+// sliding-attack table without rotated boards.
+#pragma once
+#include "board/bitboard.h"
+
+extern u64 rays[0x10000];
+extern u64 bmask45[64], bmask135[64];
+extern u64 nmoves[64], kmoves[64];
+extern u64 pmoves[128];
+extern u64 pcaps[384];
+extern u64 pawnfile[128], pawnfree[128], pawnhelp[128];
+extern int pawnprg[128];
+extern int nmobil[64], kmobil[64];
+extern int crevoke[64];
+
+// Blocks of rays: attack sets per line type, x-ray sets 0x8000 above.
+constexpr int RAY_RANK = 0x0000, RAY_FILE = 0x2000, RAY_DIAG45 = 0x4000, RAY_DIAG135 = 0x6000;
+constexpr int RAY_XRAY = 0x8000;
+
+// pcaps kinds
+constexpr int PCAP_BOTH = 0, PCAP_45 = 128, PCAP_135 = 256;
+
+inline int keyDiag(u64 x) {
+#if defined(_WIN32)
+    return static_cast<int>((x * 0x0202020202020202ULL) >> 57);
+#else
+    uint32_t y = static_cast<uint32_t>(x >> 32) | static_cast<uint32_t>(x);
+    y |= y >> 16;
+    y |= y >> 8;
+    return static_cast<int>(y & 0x7e);
+#endif
+}
+
+inline int key000(u64 o, int s) { return static_cast<int>((o >> (8 * rankOf(s))) & 0x7e); }
+
+inline int key090(u64 o, int s) {
+#if defined(_WIN32)
+    return static_cast<int>((((o >> fileOf(s)) & 0x0001010101010101ULL) * 0x0080402010080400ULL) >> 57);
+#else
+    const u64 x = o >> fileOf(s);
+    uint32_t c = (static_cast<uint32_t>(x) & 0x01010101u) | (static_cast<uint32_t>(x >> 31) & 0x02020202u);
+    c |= c >> 14;
+    c &= 0xffff;
+    return static_cast<int>((c | (c >> 4)) & 0x7e);
+#endif
+}
+
+inline int key045(u64 o, int s) { return keyDiag(o & bmask45[s]); }
+inline int key135(u64 o, int s) { return keyDiag(o & bmask135[s]); }
+
+// Attack set of a slider on s along one line, under occupancy o.
+inline u64 rankAttacks(u64 o, int s) { return rays[RAY_RANK + 128 * s + key000(o, s)]; }
+inline u64 fileAttacks(u64 o, int s) { return rays[RAY_FILE + 128 * s + key090(o, s)]; }
+inline u64 diag45Attacks(u64 o, int s) { return rays[RAY_DIAG45 + 128 * s + key045(o, s)]; }
+inline u64 diag135Attacks(u64 o, int s) { return rays[RAY_DIAG135 + 128 * s + key135(o, s)]; }
+inline u64 rankXray(u64 o, int s) { return rays[RAY_XRAY + RAY_RANK + 128 * s + key000(o, s)]; }
+inline u64 fileXray(u64 o, int s) { return rays[RAY_XRAY + RAY_FILE + 128 * s + key090(o, s)]; }
+inline u64 diag45Xray(u64 o, int s) { return rays[RAY_XRAY + RAY_DIAG45 + 128 * s + key045(o, s)]; }
+inline u64 diag135Xray(u64 o, int s) { return rays[RAY_XRAY + RAY_DIAG135 + 128 * s + key135(o, s)]; }
+inline u64 rookAttacks(u64 o, int s) { return rankAttacks(o, s) | fileAttacks(o, s); }
+inline u64 bishopAttacks(u64 o, int s) { return diag45Attacks(o, s) | diag135Attacks(o, s); }
+
+using Walker = u64 (*)(int s, u64 o, int mode);
+u64 _rook0(int s, u64 o, int mode);
+u64 _rook90(int s, u64 o, int mode);
+u64 _bishop45(int s, u64 o, int mode);
+u64 _bishop135(int s, u64 o, int mode);
+u64 _occ_free_board(int n, int k, u64 mask);
+
+// BIT and every table above except the mobility tables, in start-up order.
+void _init_attacks();
+// nmobil and kmobil (after the book is read).
+void _init_mobility();

@@ -1,0 +1,62 @@
+// Squares, bitboards, piece codes and the bit tables every other routine leans on.
+#pragma once
+#include <cstdint>
+
+using u64 = uint64_t;
+
+// Piece codes. Bit 2 marks sliders (and the en-passant marker), bit 0 the
+// diagonal movers, bit 1 the straight movers among them.
+constexpr int NONE = 0, PAWN = 1, KNIGHT = 2, KING = 3, ENP = 4, BISHOP = 5, ROOK = 6, QUEEN = 7;
+constexpr int WHITE = 0, BLACK = 1;
+
+extern u64 BIT[64];
+extern int8_t LSB[65536];
+extern uint8_t BITC[65536];
+extern const char pieceChar[9];  // "*PNK.BRQ"
+
+// Fills LSB, then BITC (start-up).
+void _init_bittables();
+// Fills BIT (start-up, before the attack tables).
+void _init_bit();
+
+int _slow_lsb(u64 x);
+int _bitcnt(u64 x);
+int _getpiece(char ch, int* colour);
+
+inline void setBit(int i, u64* b) { *b |= BIT[i]; }
+inline void xorBit(int i, u64* b) { *b ^= BIT[i]; }
+inline u64 getLowestBit(u64 x) { return x & (0 - x); }
+
+// The builtins map to one instruction on every target we build for except
+// popcount without hardware support, where the 16-bit table wins.
+#if defined(KELVARIS_TABLE_BITS)
+inline int getLsb(u64 x) {
+    const uint32_t lo = static_cast<uint32_t>(x);
+    if (lo) {
+        if (lo & 0xffff) return LSB[lo & 0xffff];
+        return LSB[lo >> 16] | 16;
+    }
+    const uint32_t hi = static_cast<uint32_t>(x >> 32);
+    if (hi & 0xffff) return LSB[hi & 0xffff] | 32;
+    return LSB[hi >> 16] | 48;
+}
+#else
+inline int getLsb(u64 x) { return x ? __builtin_ctzll(x) : (LSB[0] | 48); }
+#endif
+
+#if defined(KELVARIS_TABLE_BITS) || !defined(__POPCNT__)
+inline int bitcnt(u64 x) {
+    return BITC[x & 0xffff] + BITC[(x >> 16) & 0xffff] + BITC[(x >> 32) & 0xffff] + BITC[x >> 48];
+}
+#else
+inline int bitcnt(u64 x) { return __builtin_popcountll(x); }
+#endif
+
+inline int pullLsb(u64* p) {
+    const int s = getLsb(*p);
+    *p ^= BIT[s];
+    return s;
+}
+
+inline int fileOf(int sq) { return sq & 7; }
+inline int rankOf(int sq) { return sq >> 3; }

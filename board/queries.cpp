@@ -1,0 +1,24 @@
+#include "board/queries.h"
+
+u64 pinnedPieces(int k, int c) {
+    const u64 own = colorb[c], other = colorb[c ^ 1], o = occupied();
+    u64 result = 0;
+
+    u64 x = (fileXray(o, k) | rankXray(o, k)) & own & (pieceb[ROOK] | pieceb[QUEEN]);
+    if (x) {
+        const u64 kline = fileAttacks(o, k) | rankAttacks(o, k);
+        while (x) {
+            const int q = pullLsb(&x);
+            result |= (fileAttacks(o, q) | rankAttacks(o, q)) & other & o & kline;
+        }
+    }
+    u64 y = (diag135Xray(o, k) | diag45Xray(o, k)) & own & (pieceb[BISHOP] | pieceb[QUEEN]);
+    if (y) {
+        const u64 kdiag = diag135Attacks(o, k) | diag45Attacks(o, k);
+        while (y) {
+            const int q = pullLsb(&y);
+            result |= (diag135Attacks(o, q) | diag45Attacks(o, q)) & other & o & kdiag;
+        }
+    }
+    return result;
+}

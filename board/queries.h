@@ -1,0 +1,49 @@
+// Who attacks a square, and which pieces are pinned.
+#pragma once
+#include "board/attacks.h"
+#include "board/position.h"
+
+// 1 if any piece of c's opponent attacks s under the current occupancy.
+inline int battacked(int s, int c) {
+    const u64 e = colorb[c ^ 1];
+    if (e & pcaps[64 * c + s] & pieceb[PAWN]) return 1;
+    if (e & nmoves[s] & pieceb[KNIGHT]) return 1;
+    if (e & kmoves[s] & pieceb[KING]) return 1;
+    const u64 o = occupied();
+    const u64 straight = e & (pieceb[ROOK] | pieceb[QUEEN]);
+    if (rankAttacks(o, s) & straight) return 1;
+    if (fileAttacks(o, s) & straight) return 1;
+    const u64 diagonal = e & (pieceb[BISHOP] | pieceb[QUEEN]);
+    if (diag45Attacks(o, s) & diagonal) return 1;
+    if (diag135Attacks(o, s) & diagonal) return 1;
+    return 0;
+}
+
+// The opponent's knights and sliders that attack s.
+inline u64 reach(int s, int c) {
+    const u64 e = colorb[c ^ 1];
+    const u64 o = occupied();
+    const u64 straight = pieceb[ROOK] | pieceb[QUEEN];
+    const u64 diagonal = pieceb[BISHOP] | pieceb[QUEEN];
+    return (diag45Attacks(o, s) & e & diagonal) | (fileAttacks(o, s) & e & straight) |
+           (rankAttacks(o, s) & e & straight) | (nmoves[s] & e & pieceb[KNIGHT]) |
+           (diag135Attacks(o, s) & e & diagonal);
+}
+
+// The opponent's pawns, knights and sliders that attack s (no king).
+inline u64 attacked(int s, int c) { return (colorb[c ^ 1] & pcaps[64 * c + s] & pieceb[PAWN]) | reach(s, c); }
+
+// Checkers of side c: what attacked() reports on c's king.
+inline u64 checkersOf(int c) { return attacked(kingpos[c], c); }
+
+// Pieces of colour c^1 pinned against square k by sliders of colour c.
+u64 pinnedPieces(int k, int c);
+
+constexpr int DIR_RANK = 8, DIR_FILE = 16, DIR_45 = 32, DIR_135 = 64;
+
+inline int getDir(int a, int b) {
+    if (!((a ^ b) & 0x38)) return DIR_RANK;
+    if (!((a ^ b) & 7)) return DIR_FILE;
+    if (((a - b) % 9) == 0) return DIR_45;
+    return DIR_135;
+}

@@ -1,0 +1,58 @@
+#include "frontend/game.h"
+
+#include <cstdio>
+
+#include "board/queries.h"
+#include "frontend/book.h"
+#include "frontend/ponder.h"
+#include "movegen/generate.h"
+#include "search/ordering.h"
+
+int announceNoMoves(u64 checkers) {
+    if (checkers) {
+        // The side to move is mated by the other.
+        std::printf(onmove == BLACK ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
+        return GAME_BLACK_MATES + onmove;
+    }
+    std::printf("1/2-1/2 {Stalemate}\n");
+    return GAME_STALEMATE;
+}
+
+int execMove(Move m) {
+    doMove(m, onmove);
+    onmove ^= 1;
+    if (book) bookTrack(m);
+    const u64 key = repetitionKey(onmove);
+    hstack[count & PLY_MASK] = key;
+    ageOrdering();
+    const u64 ch = checkersOf(onmove);
+    generate(ch, onmove, 0, 1, 1);
+    if (pondering) return movenum[0] == 0;
+    if (movenum[0]) {
+        switch (isDraw(key, 2)) {
+            case DRAW_REPETITION:
+                std::printf("1/2-1/2 {Draw by Repetition}\n");
+                return GAME_REPETITION;
+            case DRAW_FIFTY:
+                std::printf("1/2-1/2 {Draw by Fifty Move Rule}\n");
+                return GAME_FIFTY;
+            case DRAW_MATERIAL:
+                std::printf("1/2-1/2 {Insufficient material}\n");
+                return GAME_MATERIAL;
+            default:
+                return GAME_ON;
+        }
+    }
+    return announceNoMoves(ch);
+}
+
+void undo() {
+    onmove ^= 1;
+    const uint64_t r = mstack[(count - 1) & PLY_MASK];
+    move(recordMove(r), onmove);
+    restoreFromRecord(r);
+}
+
+bool canUndo(int n) { return plyIndex() - setupPly >= n; }
+
+bool gameRecordFull() { return plyIndex() >= MAX_GAME_PLY; }

@@ -1,0 +1,115 @@
+#include "frontend/loop.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "board/position.h"
+#include "frontend/book.h"
+#include "frontend/game.h"
+#include "frontend/notation.h"
+#include "frontend/ponder.h"
+#include "frontend/protocol.h"
+#include "search/iterate.h"
+
+int engine = -1;
+int sd = 32;
+int ttime = 30000;
+int st = 0;
+int mps = 0;
+int base = 5;
+int inc = 0;
+int post = 1;
+int ponder = 0;
+char irbuf[LINE_SIZE];
+
+bool readLine(char* buf) {
+    if (!std::fgets(buf, LINE_READ_LIMIT, stdin)) {
+        buf[0] = 0;
+        return false;
+    }
+    return true;
+}
+
+int input(int side) {
+    char buf[LINE_SIZE];
+    if (irbuf[0]) {
+        std::strcpy(buf, irbuf);
+    } else if (!readLine(buf)) {
+        // The interface has gone; nothing more can arrive.
+        return LOOP_QUIT;
+    }
+    irbuf[0] = 0;
+    const int r = protV2(buf);
+    if (r != LOOP_NOTHING) return r;
+    const int m = parseMove(buf, side, 0);
+    if (m == 0) {
+        std::fprintf(stderr, "Illegal move: %s\n", buf);
+        return LOOP_NOTHING;
+    }
+    if (m == -1) {
+        std::printf("UNKNOWN COMMAND: %s\n", buf);
+        return LOOP_NOTHING;
+    }
+    if (gameRecordFull()) {
+        printError("game record full", buf);
+        return LOOP_NOTHING;
+    }
+    return execMove(static_cast<Move>(m));
+}
+
+int inputSearch() {
+    if (!pondering) return 1;
+    if (!readLine(irbuf)) {
+        std::strcpy(irbuf, "quit\n");
+        pondering = 0;
+        return 1;
+    }
+    const int r = protV2(irbuf);
+    if (!(ponder && r == 0 && engine == onmove)) pondering = 0;
+    if (r != LOOP_NOTHING) {
+        if (r == 0) irbuf[0] = 0;
+        return pondering ? 0 : 1;
+    }
+    const int hit = parseMove(irbuf, ONMV(pon), pon);
+    if (hit == 0 || hit == -1) return 1;
+    irbuf[0] = 0;
+    pon = 0;
+    return 0;
+}
+
+void applyCommandLine(int argc, char** argv) {
+    if (argc < 2 || std::strncmp(argv[1], "-sd", 3) != 0) return;
+    ttime = 99999999;
+    if (argc > 2) std::sscanf(argv[2], "%d", &sd);
+    if (argc > 3) {
+        engine = -1;
+        if (_parse_fen(argv[3]) != FEN_OK) std::fprintf(stderr, "Illegal position: %s\n", argv[3]);
+    }
+}
+
+void mainLoop() {
+    irbuf[0] = 0;
+    int last = -1;
+    for (;;) {
+        if (engine == onmove)
+            last = calc(sd, ttime);
+        else if (last == 0 && ponder && engine != -1 && !book)
+            last = doponder(onmove);
+        if (!(ponder && !book && engine != -1 && last == 0)) last = input(onmove);
+        if (last > 0) engine = -1;
+        if (last == LOOP_REMOVE) {
+            if (canUndo(2)) {
+                undo();
+                undo();
+            } else {
+                printError("no move to undo", "remove");
+            }
+        } else if (last == LOOP_QUIT) {
+            return;
+        } else if (last == LOOP_NEW) {
+            pon = 0;
+            pondering = 0;
+            _readbook("kelbook.pgn");
+        }
+    }
+}

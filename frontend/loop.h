@@ -1,0 +1,32 @@
+// Front-end settings and the command loop.
+#pragma once
+#include "frontend/platform.h"
+
+extern int engine;  // side the engine plays, -1 none
+extern int sd;      // depth limit
+extern int ttime;   // engine's clock, centiseconds
+extern int st;      // seconds per move, 0 off
+extern int mps;     // moves per control, 0 whole game
+extern int base;    // minutes; kept for the record
+extern int inc;     // increment, seconds
+extern int post;    // thinking output
+extern int ponder;  // pondering allowed
+
+constexpr int LINE_SIZE = 256;
+constexpr int LINE_READ_LIMIT = 255;
+extern char irbuf[LINE_SIZE];
+
+// Result codes of the loop's steps.
+constexpr int LOOP_NOTHING = -1, LOOP_QUIT = -2, LOOP_NEW = -3, LOOP_REMOVE = -4;
+
+// Reads one line into buf (at most 254 characters and the end mark).
+// Returns false at the end of input.
+bool readLine(char* buf);
+
+int input(int side);
+int inputSearch();
+
+// Applies the "-sd" command line.
+void applyCommandLine(int argc, char** argv);
+// Runs until "quit" or the end of input.
+void mainLoop();

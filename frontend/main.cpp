@@ -1,0 +1,26 @@
+// kelvaris: an xboard chess engine on bitboards.
+#include <csignal>
+#include <cstdio>
+
+#include "board/attacks.h"
+#include "board/bitboard.h"
+#include "board/keys.h"
+#include "frontend/book.h"
+#include "frontend/loop.h"
+#include "search/tt.h"
+
+int main(int argc, char** argv) {
+    std::setbuf(stdout, nullptr);
+    std::setbuf(stdin, nullptr);
+    std::signal(SIGINT, SIG_IGN);
+
+    _init_bittables();
+    _init_hashxor();
+    clearTables();
+    _init_attacks();
+    _readbook("kelbook.pgn");
+    _init_mobility();
+    applyCommandLine(argc, argv);
+    mainLoop();
+    return 0;
+}

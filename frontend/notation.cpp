@@ -1,0 +1,111 @@
+#include "frontend/notation.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/game.h"
+#include "frontend/ponder.h"
+#include "movegen/generate.h"
+#include "search/search.h"
+
+static bool isFile(char c) { return c >= 'a' && c <= 'h'; }
+static bool isRank(char c) { return c >= '1' && c <= '8'; }
+
+// Piece code of a letter, upper or lower case; 0 if it names no piece.
+static int pieceOfLetter(char c) {
+    for (int k = 1; k < 8; k++)
+        if (c == pieceChar[k] || c == pieceChar[k] + 32) return k;
+    return 0;
+}
+
+int ismove(Move m, int target, int origin, int piece, int promotion, char hint) {
+    if (TO(m) != target) return 0;
+    if (origin < 0) {
+        if (PIECE(m) != piece) return 0;
+    } else if (FROM(m) != origin) {
+        return 0;
+    }
+    if (isFile(hint) && fileOf(FROM(m)) != hint - 'a') return 0;
+    if (isRank(hint) && rankOf(FROM(m)) != hint - '1') return 0;
+    if (promotion && PROM(m) != promotion) return 0;
+    return 1;
+}
+
+int parseMove(char* text, int side, Move m) {
+    if (std::strncmp(text, "O-O-O", 5) == 0)
+        std::memcpy(text, side == WHITE ? "Kc1" : "Kc8", 4);
+    else if (std::strncmp(text, "O-O", 3) == 0)
+        std::memcpy(text, side == WHITE ? "Kg1" : "Kg8", 4);
+
+    const char* c = text;
+    int piece = PAWN;
+    if (*c >= 'A' && *c <= 'Z') {
+        piece = pieceOfLetter(*c);
+        if (!piece) return -1;
+        c++;
+    }
+    if (*c == 'x') c++;
+    char hint = 0;
+    if (isRank(*c)) {
+        hint = *c++;
+        if (*c == 'x') c++;
+    }
+    if (!isFile(*c)) return -1;
+    char file = *c++;
+    if (*c == 'x') c++;
+    if (isFile(*c)) {
+        hint = file;
+        file = *c++;
+    }
+    if (!isRank(*c)) return -1;
+    int target = (file - 'a') + 8 * (*c - '1');
+    c++;
+    int origin = -1, promotion = 0;
+    if (static_cast<signed char>(*c) < '0') {
+        // short algebraic, nothing more to read
+    } else if (*c == '=') {
+        promotion = pieceOfLetter(c[1]);
+    } else {
+        if (!isFile(c[0]) || !isRank(c[1])) return -1;
+        origin = target;
+        target = (c[0] - 'a') + 8 * (c[1] - '1');
+        promotion = pieceOfLetter(c[2]);
+    }
+
+    if (m) return ismove(m, target, origin, piece, promotion, hint) ? static_cast<int>(m) : 0;
+    generate(checkersOf(side), side, 0, 1, 1);
+    for (int i = 0; i < movenum[0]; i++)
+        if (ismove(movelist[0][i], target, origin, piece, promotion, hint)) return static_cast<int>(movelist[0][i]);
+    return 0;
+}
+
+int parseMoveNExec(char* text, int side, Move* stored) {
+    const int r = parseMove(text, side, 0);
+    *stored = static_cast<Move>(r);
+    if (r == -1) {
+        std::printf("UNKNOWN COMMAND: %s\n", text);
+        return -1;
+    }
+    if (r == 0) {
+        std::fprintf(stderr, "Illegal move: %s\n", text);
+        return -1;
+    }
+    return execMove(static_cast<Move>(r));
+}
+
+void displaym(Move m) {
+    std::printf("%c%c%c%c", 'a' + fileOf(FROM(m)), '1' + rankOf(FROM(m)), 'a' + fileOf(TO(m)), '1' + rankOf(TO(m)));
+    if (PROM(m)) std::printf("%c", pieceChar[PROM(m)] + 32);
+}
+
+void displaypv() {
+    if (pon) {
+        std::printf("(");
+        displaym(pon);
+        std::printf(") ");
+    }
+    for (int i = 0; i < pvlength[0]; i++) {
+        displaym(pv[0][i]);
+        std::printf(" ");
+    }
+}

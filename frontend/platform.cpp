@@ -1,0 +1,53 @@
+#include "frontend/platform.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#include <sys/timeb.h>
+
+uint64_t getTime() {
+    struct _timeb tb;
+    _ftime(&tb);
+    return static_cast<uint64_t>(tb.time) * 1000 + tb.millitm;
+}
+
+int bioskey() {
+    static int init = 0, pipe = 0;
+    static HANDLE inh;
+    DWORD dw;
+    if (!init) {
+        init = 1;
+        inh = GetStdHandle(STD_INPUT_HANDLE);
+        pipe = !GetConsoleMode(inh, &dw);
+        if (!pipe) {
+            SetConsoleMode(inh, dw & ~(ENABLE_MOUSE_INPUT | ENABLE_WINDOW_INPUT));
+            FlushConsoleInputBuffer(inh);
+        }
+    }
+    if (pipe) {
+        if (!PeekNamedPipe(inh, nullptr, 0, nullptr, &dw, nullptr)) return 1;
+        return dw != 0;
+    }
+    GetNumberOfConsoleInputEvents(inh, &dw);
+    return dw <= 1 ? 0 : static_cast<int>(dw);
+}
+#else
+#include <sys/select.h>
+#include <sys/time.h>
+
+static struct timeval tv;
+
+uint64_t getTime() {
+    gettimeofday(&tv, nullptr);
+    return static_cast<uint64_t>(tv.tv_sec) * 1000 + static_cast<uint64_t>(tv.tv_usec) / 1000;
+}
+
+int bioskey() {
+    fd_set readfds;
+    FD_ZERO(&readfds);
+    FD_SET(0, &readfds);
+    tv.tv_sec = 0;
+    tv.tv_usec = 0;
+    select(16, &readfds, nullptr, nullptr, &tv);
+    return FD_ISSET(0, &readfds);
+}
+#endif

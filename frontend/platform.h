@@ -1,0 +1,8 @@
+// The clock and the input poll, per platform.
+#pragma once
+#include <cstdint>
+
+// Milliseconds since the Unix epoch.
+uint64_t getTime();
+// Non-zero when a line (or the end of input) is waiting on standard input.
+int bioskey();

@@ -1,0 +1,21 @@
+#include "frontend/ponder.h"
+
+#include "frontend/game.h"
+#include "search/search.h"
+
+int pondering;
+Move pon;
+
+int doponder(int side) {
+    // The guess is the reply of the last principal variation, if it has one.
+    pon = pvlength[0] >= 2 && !gameRecordFull() ? retPVMove(side, 1) : 0;
+    if (pon) {
+        pondering = 1;
+        if (execMove(pon)) {
+            pondering = 0;
+            undo();
+            pon = 0;
+        }
+    }
+    return pondering ? 0 : -1;
+}

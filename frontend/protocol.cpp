@@ -1,0 +1,133 @@
+#include "frontend/protocol.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "board/position.h"
+#include "frontend/game.h"
+#include "frontend/loop.h"
+#include "frontend/ponder.h"
+#include "movegen/perft.h"
+
+#if defined(__APPLE__)
+#define KELVARIS_NAME "Kelvaris 5.3.2"
+#else
+#define KELVARIS_NAME "Kelvaris 5.3.2 QZ"
+#endif
+
+const char* const featureLine = "feature setboard=1 myname=\"" KELVARIS_NAME "\" colors=0 analyze=0 done=1";
+
+void printError(const char* reason, const char* command) {
+    const size_t n = std::strcspn(command, "\r\n");
+    std::printf("Error (%s): %.*s\n", reason, static_cast<int>(n), command);
+}
+
+// The number at a fixed offset of the line; the setting stays when there is none.
+static void readInt(const char* line, size_t offset, int* setting) {
+    if (std::strlen(line) < offset) return;
+    int v;
+    if (std::sscanf(line + offset, "%d", &v) == 1) *setting = v;
+}
+
+static bool is(const char* line, const char* word, size_t n) { return std::strncmp(line, word, n) == 0; }
+
+static void doPerft(const char* line) {
+    if (sd > PERFT_MAX_DEPTH) {
+        printError("depth out of range", line);
+        return;
+    }
+    for (int d = 1; d <= sd; d++)
+        std::printf("Depth: %d Nodes: %llu\n", d, static_cast<unsigned long long>(perft(onmove, d, 0)));
+}
+
+static void doDivide(const char* line) {
+    if (sd < 1 || sd > PERFT_MAX_DEPTH) {
+        printError("depth out of range", line);
+        return;
+    }
+    perft(onmove, sd, 1);
+}
+
+int protV2(char* line) {
+    if (is(line, "xboard", 6)) {
+        std::printf("%s\n", featureLine);
+        return 0;
+    }
+    if (is(line, "quit", 4)) return -2;
+    if (is(line, "new", 3)) return -3;
+    if (is(line, "remove", 6)) return -4;
+    if (is(line, "force", 5)) {
+        engine = -1;
+        return 0;
+    }
+    if (is(line, "go", 2)) {
+        engine = pondering ? onmove ^ 1 : onmove;
+        return 0;
+    }
+    const bool boardCommand = is(line, "setboard", 8) || is(line, "undo", 4) || is(line, "perft", 5) ||
+                              is(line, "divid", 5);
+    if (boardCommand && pondering) return PROTO_AFTER_PONDER;
+    if (is(line, "setboard", 8)) {
+        if (std::strlen(line) < 9 || _parse_fen(line + 9) != FEN_OK) std::printf("tellusererror Illegal position\n");
+        return 0;
+    }
+    if (is(line, "undo", 4)) {
+        if (canUndo(1))
+            undo();
+        else
+            printError("no move to undo", line);
+        return 0;
+    }
+    if (is(line, "easy", 4)) {
+        ponder = 0;
+        return 0;
+    }
+    if (is(line, "hard", 4)) {
+        ponder = 1;
+        return 0;
+    }
+    if (is(line, "sd", 2)) {
+        readInt(line, 3, &sd);
+        return 0;
+    }
+    if (is(line, "time", 4)) {
+        readInt(line, 5, &ttime);
+        return 0;
+    }
+    if (is(line, "leve", 4)) {
+        if (std::strlen(line) >= 6) {
+            int v[3];
+            const int got = std::sscanf(line + 6, "%d %d %d", &v[0], &v[1], &v[2]);
+            if (got >= 1) mps = v[0];
+            if (got >= 2) base = v[1];
+            if (got >= 3) inc = v[2];
+        }
+        return 0;
+    }
+    if (is(line, "post", 4)) {
+        post = 1;
+        return 0;
+    }
+    if (is(line, "nopost", 6)) {
+        post = 0;
+        return 0;
+    }
+    if (is(line, "result", 6) || is(line, "otim", 4) || is(line, "draw", 4)) return 0;
+    if (is(line, "st", 2)) {
+        readInt(line, 3, &st);
+        return 0;
+    }
+    static const char* const ignored[] = {"bk", "hint", "computer", "protover", "accepted", "random", "rating", "name"};
+    static const size_t ignoredLength[] = {2, 4, 8, 8, 8, 6, 6, 4};
+    for (size_t i = 0; i < sizeof(ignored) / sizeof(ignored[0]); i++)
+        if (is(line, ignored[i], ignoredLength[i])) return 0;
+    if (is(line, "perft", 5)) {
+        doPerft(line);
+        return 0;
+    }
+    if (is(line, "divid", 5)) {
+        doDivide(line);
+        return 0;
+    }
+    return -1;
+}

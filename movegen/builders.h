@@ -1,0 +1,39 @@
+// Turning target sets into move words. Every generated move passes through
+// one of these, lowest target square first.
+#pragma once
+#include "board/moves.h"
+#include "board/queries.h"
+
+constexpr int MAX_MOVES = 256;
+
+inline void regMoves(Move m, u64 targets, Move* list, int* n, int capture) {
+    while (targets) {
+        const int t = pullLsb(&targets);
+        list[(*n)++] = m | static_cast<Move>(t) << 6 | (capture ? static_cast<Move>(identPiece(t)) << 19 : 0);
+    }
+}
+
+inline void regMovesCaps(Move m, u64 captures, u64 quiets, Move* list, int* n) {
+    regMoves(m, captures, list, n, 1);
+    regMoves(m, quiets, list, n, 0);
+}
+
+inline void regPromotions(int from, int c, u64 targets, Move* list, int* n, int capture, int queen) {
+    while (targets) {
+        const int t = pullLsb(&targets);
+        const Move m = static_cast<Move>(from | c << 18 | PAWN << 15 | t << 6) |
+                       (capture ? static_cast<Move>(identPiece(t)) << 19 : 0);
+        if (queen) list[(*n)++] = m | QUEEN << 12;
+        list[(*n)++] = m | KNIGHT << 12;
+        list[(*n)++] = m | ROOK << 12;
+        list[(*n)++] = m | BISHOP << 12;
+    }
+}
+
+inline void regKings(Move m, u64 targets, Move* list, int* n, int c, int capture) {
+    while (targets) {
+        const int t = pullLsb(&targets);
+        if (battacked(t, c)) continue;
+        list[(*n)++] = m | static_cast<Move>(t) << 6 | (capture ? static_cast<Move>(identPiece(t)) << 19 : 0);
+    }
+}

@@ -1,0 +1,266 @@
+#include "movegen/generate.h"
+
+Move movelist[MAX_PLY][MAX_MOVES];
+int movenum[MAX_PLY];
+
+static_assert(sizeof(movelist) == 64 * 256 * sizeof(Move), "64 plies of 256 moves");
+
+static inline u64 lineAttacks(int dir, u64 o, int s) {
+    switch (dir) {
+        case DIR_RANK: return rankAttacks(o, s);
+        case DIR_FILE: return fileAttacks(o, s);
+        case DIR_45: return diag45Attacks(o, s);
+        default: return diag135Attacks(o, s);
+    }
+}
+
+static inline bool onSeventh(int sq, int c) { return rankOf(sq) == (c == WHITE ? 6 : 1); }
+static inline bool onSecond(int sq, int c) { return rankOf(sq) == (c == WHITE ? 1 : 6); }
+static inline Move pieceWord(int sq, int piece, int c) { return static_cast<Move>(sq | piece << 15 | c << 18); }
+
+// Targets of a pinned slider along its pin line, or nothing if it cannot move there.
+static inline u64 pinnedSliderTargets(int sq, int piece, int k, u64 o) {
+    const int dir = getDir(sq, k);
+    const bool straight = piece == ROOK || piece == QUEEN;
+    const bool diagonal = piece == BISHOP || piece == QUEEN;
+    if (dir == DIR_RANK && straight) return rankAttacks(o, sq);
+    if (dir == DIR_FILE && straight) return fileAttacks(o, sq);
+    if (dir == DIR_45 && diagonal) return diag45Attacks(o, sq);
+    if (dir == DIR_135 && diagonal) return diag135Attacks(o, sq);
+    return 0;
+}
+
+// En-passant square usable by a pawn of c pinned on a diagonal.
+static inline u64 pinnedEpTarget(int c) {
+    const int ep = flags & EP_MASK;
+    return ep && rankOf(ep) == (c == WHITE ? 5 : 2) ? BIT[ep] : 0;
+}
+
+static inline u64 pinnedPawnCaptures(int sq, int c, int k, u64 enemy) {
+    const int kind = getDir(sq, k) == DIR_45 ? PCAP_45 : PCAP_135;
+    return (pinnedEpTarget(c) | enemy) & pcaps[kind + 64 * c + sq];
+}
+
+void generateCaps(u64, int c, int k, u64 pin, Move* list, int* n) {
+    const u64 own = colorb[c], enemy = colorb[c ^ 1], o = own | enemy, empty = ~o;
+    const int ep = flags & EP_MASK;
+
+    regKings(pieceWord(k, KING, c), kmoves[k] & enemy, list, n, c, 1);
+
+    const u64 pawns = own & pieceb[PAWN];
+    for (u64 b = pawns & ~pin; b;) {
+        const int sq = pullLsb(&b);
+        u64 caps = pcaps[64 * c + sq] & enemy;
+        const Move pw = pieceWord(sq, PAWN, c);
+        if (onSeventh(sq, c)) {
+            regMoves(pw | QUEEN << 12, caps, list, n, 1);
+            regMoves(pw | QUEEN << 12, pmoves[64 * c + sq] & empty, list, n, 0);
+            continue;
+        }
+        if (ep && (pcaps[64 * c + sq] & BIT[ep])) {
+            // Taking en passant removes two pawns from one rank at once.
+            colorb[c ^ 1] ^= BIT[ep ^ 8];
+            const u64 ra = rankAttacks(colorb[0] | colorb[1], sq);
+            if (!((ra & BIT[k]) && (ra & colorb[c ^ 1] & (pieceb[ROOK] | pieceb[QUEEN])))) caps |= BIT[ep];
+            colorb[c ^ 1] ^= BIT[ep ^ 8];
+        }
+        regMoves(pw, caps, list, n, 1);
+    }
+    for (u64 b = pawns & pin; b;) {
+        const int sq = pullLsb(&b);
+        const int dir = getDir(sq, k);
+        if (dir == DIR_RANK) continue;
+        const Move pw = pieceWord(sq, PAWN, c);
+        u64 caps = 0, push = 0;
+        if (dir == DIR_FILE)
+            push = pmoves[64 * c + sq] & empty;
+        else
+            caps = pinnedPawnCaptures(sq, c, k, enemy);
+        if (onSeventh(sq, c)) {
+            regMoves(pw | QUEEN << 12, caps, list, n, 1);
+            regMoves(pw | QUEEN << 12, push, list, n, 0);
+        } else {
+            regMoves(pw, caps, list, n, 1);
+        }
+    }
+    for (u64 b = own & pieceb[KNIGHT] & ~pin; b;) {
+        const int sq = pullLsb(&b);
+        regMoves(pieceWord(sq, KNIGHT, c), nmoves[sq] & enemy, list, n, 1);
+    }
+    for (u64 b = own & pieceb[BISHOP] & ~pin; b;) {
+        const int sq = pullLsb(&b);
+        regMoves(pieceWord(sq, BISHOP, c), bishopAttacks(o, sq) & enemy, list, n, 1);
+    }
+    for (u64 b = own & pieceb[ROOK] & ~pin; b;) {
+        const int sq = pullLsb(&b);
+        regMoves(pieceWord(sq, ROOK, c), rookAttacks(o, sq) & enemy, list, n, 1);
+    }
+    for (u64 b = own & pieceb[QUEEN] & ~pin; b;) {
+        const int sq = pullLsb(&b);
+        regMoves(pieceWord(sq, QUEEN, c), (rookAttacks(o, sq) | bishopAttacks(o, sq)) & enemy, list, n, 1);
+    }
+    for (u64 b = pin & (pieceb[BISHOP] | pieceb[ROOK] | pieceb[QUEEN]); b;) {
+        const int sq = pullLsb(&b);
+        const int piece = identPiece(sq);
+        regMoves(pieceWord(sq, piece, c), pinnedSliderTargets(sq, piece, k, o) & enemy, list, n, 1);
+    }
+}
+
+// Castling after the moves of the rook on sq; rook and king stand on their
+// squares whenever the right is still set.
+static inline void castlingFor(int sq, int c, u64 o, Move* list, int* n) {
+    const int fl = flags;
+    const Move kw = pieceWord(c == WHITE ? 4 : 60, KING, c);
+    if (c == WHITE) {
+        if ((fl & CASTLE_WK) && sq == 7) {
+            if ((rankAttacks(o, 7) & BIT[5]) && !(o & BIT[5]) && !battacked(5, c) && !battacked(6, c))
+                list[(*n)++] = kw | 6 << 6;
+        } else if ((fl & CASTLE_WQ) && sq == 0) {
+            if ((rankAttacks(o, 0) & BIT[3]) && !(o & BIT[3]) && !battacked(3, c) && !battacked(2, c))
+                list[(*n)++] = kw | 2 << 6;
+        }
+    } else {
+        if ((fl & CASTLE_BK) && sq == 63) {
+            if ((rankAttacks(o, 63) & BIT[61]) && !(o & BIT[61]) && !battacked(61, c) && !battacked(62, c))
+                list[(*n)++] = kw | 62 << 6;
+        } else if ((fl & CASTLE_BQ) && sq == 56) {
+            if ((rankAttacks(o, 56) & BIT[59]) && !(o & BIT[59]) && !battacked(59, c) && !battacked(58, c))
+                list[(*n)++] = kw | 58 << 6;
+        }
+    }
+}
+
+void generateNonCaps(u64 ch, int c, int k, u64 pin, Move* list, int* n) {
+    const u64 own = colorb[c], enemy = colorb[c ^ 1], o = own | enemy, empty = ~o;
+    const int forward = c == WHITE ? 8 : -8;
+
+    regKings(pieceWord(k, KING, c), kmoves[k] & empty, list, n, c, 0);
+
+    const u64 pawns = own & pieceb[PAWN];
+    for (u64 b = pawns & ~pin; b;) {
+        const int sq = pullLsb(&b);
+        u64 push = pmoves[64 * c + sq] & empty;
+        if (push && onSecond(sq, c)) push = (pmoves[64 * c + sq] | pmoves[64 * c + sq + forward]) & empty;
+        if (onSeventh(sq, c)) {
+            regPromotions(sq, c, push, list, n, 0, 0);
+            const u64 caps = pcaps[64 * c + sq] & enemy;
+            if (caps) regPromotions(sq, c, caps, list, n, 1, 0);
+        } else {
+            regMoves(pieceWord(sq, PAWN, c), push, list, n, 0);
+        }
+    }
+    for (u64 b = pawns & pin; b;) {
+        const int sq = pullLsb(&b);
+        const int dir = getDir(sq, k);
+        if (dir == DIR_RANK) continue;
+        u64 push = 0;
+        if (dir == DIR_FILE) {
+            push = pmoves[64 * c + sq] & empty;
+            if (push && onSecond(sq, c)) push = (pmoves[64 * c + sq] | pmoves[64 * c + sq + forward]) & empty;
+        }
+        if (onSeventh(sq, c)) {
+            if (dir == DIR_FILE) {
+                regPromotions(sq, c, push, list, n, 0, 0);
+            } else {
+                const u64 caps = pinnedPawnCaptures(sq, c, k, enemy);
+                if (caps) regPromotions(sq, c, caps, list, n, 1, 0);
+            }
+        } else {
+            regMoves(pieceWord(sq, PAWN, c), push, list, n, 0);
+        }
+    }
+    for (u64 b = own & pieceb[KNIGHT] & ~pin; b;) {
+        const int sq = pullLsb(&b);
+        regMoves(pieceWord(sq, KNIGHT, c), nmoves[sq] & empty, list, n, 0);
+    }
+    const bool mayCastle = (flags & CASTLE_ALL) && !ch;
+    for (u64 b = own & pieceb[ROOK] & ~pin; b;) {
+        const int sq = pullLsb(&b);
+        regMoves(pieceWord(sq, ROOK, c), rookAttacks(o, sq) & empty, list, n, 0);
+        if (mayCastle) castlingFor(sq, c, o, list, n);
+    }
+    for (u64 b = own & pieceb[BISHOP] & ~pin; b;) {
+        const int sq = pullLsb(&b);
+        regMoves(pieceWord(sq, BISHOP, c), bishopAttacks(o, sq) & empty, list, n, 0);
+    }
+    for (u64 b = own & pieceb[QUEEN] & ~pin; b;) {
+        const int sq = pullLsb(&b);
+        regMoves(pieceWord(sq, QUEEN, c), (rookAttacks(o, sq) | bishopAttacks(o, sq)) & empty, list, n, 0);
+    }
+    for (u64 b = pin & (pieceb[BISHOP] | pieceb[ROOK] | pieceb[QUEEN]); b;) {
+        const int sq = pullLsb(&b);
+        const int piece = identPiece(sq);
+        regMoves(pieceWord(sq, piece, c), pinnedSliderTargets(sq, piece, k, o) & empty, list, n, 0);
+    }
+}
+
+int generateCheckEsc(u64 ch, u64 allowed, int c, int k, Move* list, int* n) {
+    const u64 enemy = colorb[c ^ 1];
+    const Move kw = pieceWord(k, KING, c);
+
+    // Without the king on the board, the square behind it on a checking line counts as attacked.
+    colorb[c] ^= BIT[k];
+    regKings(kw, kmoves[k] & enemy, list, n, c, 1);
+    regKings(kw, kmoves[k] & ~(colorb[0] | colorb[1]), list, n, c, 0);
+    colorb[c] ^= BIT[k];
+
+    if (ch & (ch - 1)) return bitcnt(ch);
+
+    const u64 own = colorb[c], o = own | enemy, ownPawns = own & pieceb[PAWN];
+    const int v = getLsb(ch);
+    for (u64 b = allowed & ((pcaps[64 * (c ^ 1) + v] & ownPawns) | reach(v, c ^ 1)); b;) {
+        const int sq = pullLsb(&b);
+        const int piece = identPiece(sq);
+        if (piece == PAWN && onSeventh(sq, c))
+            regPromotions(sq, c, ch, list, n, 1, 1);
+        else
+            regMovesCaps(pieceWord(sq, piece, c), ch, 0, list, n);
+    }
+
+    // Only the pawn that has just stepped twice can be taken en passant.
+    const int ep = flags & EP_MASK;
+    if (ep && (ch & pieceb[PAWN] & BIT[ep ^ 8])) {
+        for (u64 b = allowed & ownPawns & pcaps[64 * (c ^ 1) + ep]; b;) {
+            const int sq = pullLsb(&b);
+            regMovesCaps(pieceWord(sq, PAWN, c), BIT[ep], 0, list, n);
+        }
+    }
+
+    if (ch & (kmoves[k] | nmoves[k])) return 1;
+
+    const int dir = getDir(k, v);
+    u64 between = lineAttacks(dir, o, k) & lineAttacks(dir, o, v) & ~o;
+    if (!between) return 1;
+
+    const int forward = c == WHITE ? 8 : -8;
+    const int doubleRank = c == WHITE ? 3 : 4;
+    while (between) {
+        const int b = pullLsb(&between);
+        for (u64 blockers = allowed & reach(b, c ^ 1); blockers;) {
+            const int sq = pullLsb(&blockers);
+            regMovesCaps(pieceWord(sq, identPiece(sq), c), 0, BIT[b], list, n);
+        }
+        const int s = b - forward;
+        if (s < 0 || s > 63) continue;
+        if (BIT[s] & ownPawns & allowed) {
+            if (onSeventh(s, c))
+                regPromotions(s, c, BIT[b], list, n, 0, 1);
+            else
+                regMovesCaps(pieceWord(s, PAWN, c), 0, BIT[b], list, n);
+        }
+        if (rankOf(b) == doubleRank && !(o & BIT[s])) {
+            const int s2 = s - forward;
+            if (BIT[s2] & ownPawns & allowed) regMovesCaps(pieceWord(s2, PAWN, c), 0, BIT[b], list, n);
+        }
+    }
+    return 1;
+}
+
+int generate(u64 ch, int c, int ply, int caps, int noncaps) {
+    movenum[ply] = 0;
+    const u64 pin = pinnedPieces(kingpos[c], c ^ 1);
+    if (ch) return generateCheckEsc(ch, ~pin, c, kingpos[c], movelist[ply], &movenum[ply]);
+    if (caps) generateCaps(0, c, kingpos[c], pin, movelist[ply], &movenum[ply]);
+    if (noncaps) generateNonCaps(0, c, kingpos[c], pin, movelist[ply], &movenum[ply]);
+    return movenum[ply];
+}

@@ -1,0 +1,13 @@
+// Strictly legal move generation into per-ply lists.
+#pragma once
+#include "movegen/builders.h"
+
+constexpr int MAX_PLY = 64;
+
+extern Move movelist[MAX_PLY][MAX_MOVES];
+extern int movenum[MAX_PLY];
+
+int generateCheckEsc(u64 ch, u64 allowed, int c, int k, Move* list, int* n);
+void generateCaps(u64 ch, int c, int k, u64 pin, Move* list, int* n);
+void generateNonCaps(u64 ch, int c, int k, u64 pin, Move* list, int* n);
+int generate(u64 ch, int c, int ply, int caps, int noncaps);

@@ -1,0 +1,19 @@
+// Iterative deepening, the time budget and the thinking output.
+#pragma once
+#include <cstdint>
+
+extern uint64_t searchtime;  // soft limit, ms
+extern uint64_t maxtime;     // hard limit, ms
+extern uint64_t starttime;   // ms
+extern int iter;
+extern int value[64];
+
+constexpr int MAX_SEARCH_DEPTH = 63;
+
+// Sets searchtime and maxtime from the clock settings and the game ply.
+void setTimeBudget(int timeLeft);
+// Depth limit as the search can honour it: 1..63.
+int clampDepth(int depthLimit);
+
+// The engine's turn: a book move or a search; announces and plays the move.
+int calc(int depthLimit, int timeLeft);

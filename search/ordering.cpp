@@ -1,0 +1,11 @@
+#include "search/ordering.h"
+
+#include <cstring>
+
+Move killer[128];
+int32_t history[4096];
+
+void ageOrdering() {
+    for (int i = 1; i < 128; i++) killer[i - 1] = killer[i];
+    std::memset(history, 0, sizeof(history));
+}

@@ -1,0 +1,62 @@
+#include "search/quiesce.h"
+
+#include "eval/eval.h"
+#include "movegen/generate.h"
+#include "movegen/swap.h"
+#include "search/ordering.h"
+
+uint64_t qnodes;
+
+int staticScore(int side) { return eval(side) + (side == WHITE ? mat : -mat); }
+
+u64 checkersAfterMove(int side) {
+    const int opp = side ^ 1;
+    return (pcaps[opp * 64 + kingpos[opp]] & pieceb[PAWN] & colorb[side]) | reach(kingpos[opp], opp);
+}
+
+int quiesce(u64 ch, int side, int ply, int alpha, int beta) {
+    if (ply == 63) return staticScore(side);
+    const int opp = side ^ 1;
+    const int material = side == WHITE ? mat : -mat;
+    int best = -INF;
+    if (!ch) {
+        if (material - QUIESCE_MARGIN >= beta) return beta;
+        if (material + QUIESCE_MARGIN > alpha) {
+            best = staticScore(side);
+            if (best > alpha) {
+                if (best >= beta) return beta;
+                alpha = best;
+            }
+        }
+    }
+
+    Move* list = movelist[ply];
+    int* n = &movenum[ply];
+    *n = 0;
+    const u64 pin = pinnedPieces(kingpos[side], opp);
+    if (ch) {
+        generateCheckEsc(ch, ~pin, side, kingpos[side], list, n);
+        if (*n == 0) return ply - INF;
+    } else {
+        generateCaps(0, side, kingpos[side], pin, list, n);
+    }
+
+    for (int i = 0; i < *n; i++) {
+        const Move m = qpick(list, *n, i);
+        // Losing captures by a heavier piece are not worth a look outside check.
+        if (!ch && !PROM(m) && pval[PIECE(m)] > pval[CAP(m)] && swap(m) < 0) continue;
+        doMove(m, side);
+        qnodes++;
+        const int v = -quiesce(checkersAfterMove(side), opp, ply + 1, -beta, -alpha);
+        undoMove(m, side);
+        if (v > best) {
+            if (v > alpha) {
+                if (v >= beta) return beta;
+                alpha = v;
+            }
+            best = v;
+        }
+    }
+    if (best > -INF) return best;
+    return staticScore(side);
+}

@@ -1,0 +1,16 @@
+// Resolving captures before a position is scored.
+#pragma once
+#include <cstdint>
+#include "board/bitboard.h"
+
+extern uint64_t qnodes;
+
+constexpr int INF = 32000;
+constexpr int QUIESCE_MARGIN = 200;
+
+// Static score of the side to move: evaluation plus material.
+int staticScore(int side);
+// Pieces of side giving check to the opponent's king (after side has moved).
+u64 checkersAfterMove(int side);
+
+int quiesce(u64 ch, int side, int ply, int alpha, int beta);

@@ -1,0 +1,20 @@
+// Principal-variation search with null move, hash tables and staged moves.
+#pragma once
+#include <cstdint>
+#include "board/moves.h"
+
+extern uint64_t nodes;
+extern int sabort;
+extern int noabort;
+extern Move pv[64][64];
+extern int pvlength[64];
+
+constexpr int NULLVAR_SIZE = 7;
+extern const int nullvar[NULLVAR_SIZE];
+
+// Depth taken off by a null move whose estimate beats beta by margin.
+int nullReduction(int depth, int margin);
+
+int search(u64 ch, int side, int depth, int ply, int alpha, int beta, int isPv, int nullOk);
+// pv[0][n] if it is a legal move of side here, else 0 (fills ply slot 0).
+Move retPVMove(int side, int n);

@@ -1,0 +1,59 @@
+#include "support/engine_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/attacks.h"
+#include "board/bitboard.h"
+#include "board/keys.h"
+#include "search/tt.h"
+
+void initEngineTables() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    _init_bittables();
+    _init_hashxor();
+    clearTables();
+    _init_attacks();
+    _init_mobility();
+    _parse_fen(sfen);
+}
+
+void setPosition(const std::string& fen) {
+    initEngineTables();
+    ASSERT_EQ(_parse_fen(fen.c_str()), FEN_OK) << fen;
+}
+
+int sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
+
+std::string moveText(Move m) {
+    std::string s;
+    s += static_cast<char>('a' + (FROM(m) & 7));
+    s += static_cast<char>('1' + (FROM(m) >> 3));
+    s += static_cast<char>('a' + (TO(m) & 7));
+    s += static_cast<char>('1' + (TO(m) >> 3));
+    if (PROM(m)) s += static_cast<char>(pieceChar[PROM(m)] + 32);
+    return s;
+}
+
+bool BoardSnapshot::operator==(const BoardSnapshot& o) const {
+    return std::memcmp(colorb, o.colorb, sizeof(colorb)) == 0 && std::memcmp(pieceb, o.pieceb, sizeof(pieceb)) == 0 &&
+           kingpos[0] == o.kingpos[0] && kingpos[1] == o.kingpos[1] && onmove == o.onmove && flags == o.flags &&
+           count == o.count && mat == o.mat && hashb == o.hashb;
+}
+
+BoardSnapshot snapshot() {
+    BoardSnapshot s;
+    std::memcpy(s.colorb, colorb, sizeof(colorb));
+    std::memcpy(s.pieceb, pieceb, sizeof(pieceb));
+    s.kingpos[0] = kingpos[0];
+    s.kingpos[1] = kingpos[1];
+    s.onmove = onmove;
+    s.flags = flags;
+    s.count = count;
+    s.mat = mat;
+    s.hashb = hashb;
+    return s;
+}
