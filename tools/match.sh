@@ -55,7 +55,7 @@ if [ -z "$dir" ]; then
   dir=$(mktemp -d /tmp/match.XXXXXX)
 fi
 mkdir -p "$dir/opponent" "$dir/home"
-dir=$(cd "$dir" && pwd)
+dir=$(cd "$dir" && pwd -P)
 pgn=$dir/games.pgn dbg=$dir/xboard.debug out=$dir/xboard.out
 rm -f "$pgn" "$dbg" "$out" "$dir/display"
 
@@ -88,55 +88,89 @@ HOME=$dir/home DISPLAY=:$display xboard -noGUI -xexit -autoCallFlag true \
   -sgf "$pgn" -debug -nameOfDebugFile "$dbg" "${xbopts[@]}" \
   </dev/null >"$out" 2>&1 &
 xb_pid=$!
+
+# Watch the engines: xboard only notices a dead engine when it next writes
+# to it or its clock runs out.  The first engine runs in $dir, the opponent
+# in $dir/opponent, which tells them apart.  A death not preceded by xboard
+# sending "quit" to that engine is a crash; it ends the match at once.
+declare -A role=() died=([first]=0 [second]=0) crash=([first]=0 [second]=0)
+alive() {
+  [ -r "/proc/$1/stat" ] || return 1
+  local st; st=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)
+  [ -n "$st" ] && [ "$st" != Z ] && [ "$st" != X ]
+}
 start=$SECONDS
-while kill -0 "$xb_pid" 2>/dev/null; do
+while alive "$xb_pid"; do
+  for p in $(pgrep -P "$xb_pid"); do
+    [ -n "${role[$p]:-}" ] && continue
+    case $(readlink "/proc/$p/cwd" 2>/dev/null) in
+      "$dir/opponent") role[$p]=second ;;
+      "$dir") role[$p]=first ;;
+    esac
+  done
+  for p in "${!role[@]}"; do
+    alive "$p" && continue
+    r=${role[$p]}; unset "role[$p]"
+    died[$r]=$((died[$r] + 1))
+    sleep 0.3   # let xboard log a quit it has just sent
+    alive "$xb_pid" || break 2
+    if [ "${died[$r]}" -gt "$(grep -c -E "^[0-9]+ >$r ?: quit" "$dbg")" ]; then
+      crash[$r]=$((crash[$r] + 1))
+      echo "match.sh: the $r engine (pid $p) died during a game" >>"$out"
+      cleanup
+      break 2
+    fi
+  done
   if [ "$limit" -gt 0 ] && [ $((SECONDS - start)) -ge "$limit" ]; then
     echo "match.sh: stopped after $limit s" >>"$out"
     cleanup
     break
   fi
-  sleep 0.5
+  sleep 0.2
 done
 wait "$xb_pid" 2>/dev/null
 xb_rc=$?
 xb_pid=""
+# Deaths the watcher missed (an engine that never got going) xboard reports.
+for r in first second; do
+  if [ "${crash[$r]}" -eq 0 ] && grep -s -q -E "(Error writing to|Error reading from|Failed to start) $r chess program|$r chess program \(.*\) exited unexpectedly" "$out" "$dbg"; then
+    crash[$r]=1
+  fi
+done
 
-# An engine that dies takes the match down: xboard reports it once, naming
-# the engine as first or second chess program.
-crashed() {
-  grep -s -c -E "(Error writing to|Error reading from|Failed to start) $1 chess program|$1 chess program \(.*\) exited unexpectedly" "$out" "$dbg" \
-    | awk -F: '{ n += $NF } END { print (n > 0) }'
-}
-
-touch "$pgn"
-awk -v F="$fname" -v S="$sname" -v n="$games" -v cf="$(crashed first)" -v cs="$(crashed second)" '
-  function flush(   fw, res, loser) {
-    if (white == "") return
-    fw = (white == F)
-    res = result
+# Results come from the debug log rather than the PGN, which leaves out
+# games that ended before a move was made.  Each game starts with
+# "New game (N): ... (w)" (or "(b)"): the first engine's colour.  The first
+# "result" sent to the first engine gives its result and the reason.  A game
+# cut short by a crash is lost by the engine that crashed.
+touch "$dbg"
+awk -v F="$fname" -v S="$sname" -v n="$games" -v cf="${crash[first]}" -v cs="${crash[second]}" '
+  function score(res, reason,   loser) {
     played++
     if (res == "1/2-1/2") d++
     else if ((res == "1-0" && fw) || (res == "0-1" && !fw)) w++
     else if (res == "1-0" || res == "0-1") l++
     else u++
-    # The side that lost, as first (1) or second (2) engine.
     loser = 0
     if (res == "1-0") loser = fw ? 2 : 1
     if (res == "0-1") loser = fw ? 1 : 2
-    if (loser) {
-      if (text ~ /Forfeit due to (invalid|illegal) move/) forfeit[loser]++
-      if (text ~ /False illegal-move claim/) claim[loser]++
-      if (text ~ /(White|Black) wins on time|flag fell/) flag[loser]++
-    }
-    white = ""; text = ""; result = ""
+    if (!loser) return
+    if (reason ~ /Forfeit due to (invalid|illegal) move/) forfeit[loser]++
+    if (reason ~ /False illegal-move claim/) claim[loser]++
+    if (reason ~ /(White|Black) wins on time|flag fell/) flag[loser]++
   }
-  /^\[Event / { flush() }
-  /^\[White "/ { white = $0; sub(/^\[White "/, "", white); sub(/"\]$/, "", white); next }
-  /^\[Result "/ { result = $0; sub(/^\[Result "/, "", result); sub(/"\]$/, "", result); next }
-  /^\[/ { next }
-  { text = text " " $0 }
+  /^New game \([0-9]+\):.*\((w|b)\)$/ {
+    if (open) score("*", "")
+    fw = ($0 ~ /\(w\)$/); open = 1; next
+  }
+  open && /^[0-9]+ >first : result / {
+    res = $5; reason = $0; sub(/^[^{]*/, "", reason)
+    score(res, reason); open = 0
+  }
   END {
-    flush()
+    if (open) {
+      if (cf) { played++; l++ } else if (cs) { played++; w++ } else score("*", "")
+    }
     printf "Score of %s vs %s: W %d D %d L %d", F, S, w, d, l
     if (u) printf " unfinished %d", u
     printf " (%d of %d games)", played, n
@@ -144,7 +178,7 @@ awk -v F="$fname" -v S="$sname" -v n="$games" -v cf="$(crashed first)" -v cs="$(
     printf "\n"
     printf "%s: invalid-move forfeits %d, false illegal-move claims %d, losses on time %d, crashes %d\n", F, forfeit[1], claim[1], flag[1], cf
     printf "%s: invalid-move forfeits %d, false illegal-move claims %d, losses on time %d, crashes %d\n", S, forfeit[2], claim[2], flag[2], cs
-  }' "$pgn"
+  }' "$dbg"
 echo "games: $pgn  log: $dbg"
 if [ "$xb_rc" -ne 0 ]; then
   echo "match.sh: xboard exited with status $xb_rc: $(grep -v '^$' "$out" | head -n 3 | tr '\n' ' ')" >&2
