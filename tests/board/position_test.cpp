@@ -1,0 +1,232 @@
+// Setting up the position from FEN text: what is read, what is refused, and
+// what is quietly corrected.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/moves.h"
+#include "board/position.h"
+#include "board_check.h"
+#include "support/engine_setup.h"
+
+namespace {
+
+class Fen : public ::testing::Test {
+  protected:
+    void SetUp() override { initEngineTables(); }
+};
+
+TEST_F(Fen, StartPosition) {
+    ASSERT_EQ(_parse_fen(sfen), FEN_OK);
+    EXPECT_EQ(mat, 0);
+    EXPECT_EQ(kingpos[WHITE], 4);
+    EXPECT_EQ(kingpos[BLACK], 60);
+    EXPECT_EQ(flags, 0x3c0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(onmove, WHITE);
+    EXPECT_EQ(setupPly, 0);
+    EXPECT_EQ(colorb[WHITE], 0xffffULL);
+    EXPECT_EQ(colorb[BLACK], 0xffffULL << 48);
+    EXPECT_EQ(pieceb[PAWN], 0x00ff00000000ff00ULL);
+    EXPECT_EQ(pieceb[ROOK], 0x8100000000000081ULL);
+    EXPECT_EQ(pieceb[KNIGHT], 0x4200000000000042ULL);
+    EXPECT_EQ(pieceb[BISHOP], 0x2400000000000024ULL);
+    EXPECT_EQ(pieceb[QUEEN], 0x0800000000000008ULL);
+    EXPECT_EQ(pieceb[KING], 0x1000000000000010ULL);
+    EXPECT_TRUE(board_check::positionIsConsistent());
+}
+
+// Empty ranks may be written with the digit 8 or left as empty fields, and
+// the trailing fields may be left off.
+TEST_F(Fen, EquivalentSpellingsGiveTheSamePosition) {
+    const std::pair<const char*, const char*> same[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", sfen},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "rnbqkbnr/pppppppp/////PPPPPPPP/RNBQKBNR w KQkq"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "4k3///////4K3 w"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4K3     w   -  -"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "r111k11r/8/8/8/8/8/8/R111K11R b qkQK"},
+    };
+    for (const auto& p : same) {
+        ASSERT_EQ(_parse_fen(p.first), FEN_OK) << p.first;
+        const BoardSnapshot a = snapshot();
+        ASSERT_EQ(_parse_fen(p.second), FEN_OK) << p.second;
+        EXPECT_TRUE(snapshot() == a) << p.first << " vs " << p.second;
+        EXPECT_TRUE(board_check::positionIsConsistent()) << p.second;
+    }
+}
+
+TEST_F(Fen, StateFields) {
+    struct Case {
+        const char* fen;
+        int flags, count, onmove;
+    };
+    const Case cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 0x3c0 | 20, 1, BLACK},
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", 0x3c0, 1, BLACK},
+        {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2", 0x3c0 | 44, 2, WHITE},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 7 40", 0, 7 * 1024 + 78, WHITE},
+        {"4k3/8/8/8/8/8/8/4K3 b", 0, 1, BLACK},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w qK - 0 1", 0x240, 0, WHITE},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", 0, 0, WHITE},
+        // Any side letter but 'b' means white.
+        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", 0, 0, WHITE},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(_parse_fen(c.fen), FEN_OK) << c.fen;
+        EXPECT_EQ(flags, c.flags) << c.fen;
+        EXPECT_EQ(count, c.count) << c.fen;
+        EXPECT_EQ(onmove, c.onmove) << c.fen;
+        EXPECT_EQ(setupPly, c.count & PLY_MASK) << c.fen;
+    }
+}
+
+TEST_F(Fen, KeyHistoryIsClearedBelowTheSetUpAndHoldsItsKey) {
+    for (int i = 0; i < 1024; i++) hstack[i] = 0x5555aaaa5555aaaaULL + i;
+    ASSERT_EQ(_parse_fen("4k3/8/8/8/8/8/8/4K3 b - - 3 21"), FEN_OK);
+    ASSERT_EQ(setupPly, 41);
+    for (int i = 0; i < 41; i++) EXPECT_EQ(hstack[i], 0u) << i;
+    EXPECT_EQ(hstack[41], repetitionKey(BLACK));
+    EXPECT_EQ(hstack[41], hashb ^ hashxor[3072 + flags]);
+
+    ASSERT_EQ(_parse_fen("4k3/8/8/8/8/8/8/4K3 b - - 0 1"), FEN_OK);
+    EXPECT_EQ(hstack[0], 0u);
+    EXPECT_EQ(hstack[1], repetitionKey(BLACK));
+}
+
+// Rights whose king or rook is not at home, and en-passant squares that no
+// double step can have produced, are dropped rather than trusted.
+TEST_F(Fen, ImpossibleRightsAndEnPassantSquaresAreDropped) {
+    struct Case {
+        const char* fen;
+        int flags;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", 0},
+        {"r3k3/8/8/8/8/8/8/4K2R w KQkq - 0 1", CASTLE_WK | CASTLE_BQ},
+        {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", CASTLE_BK | CASTLE_BQ},
+        {"r3k2r/8/8/8/8/8/8/R3K1r1 w KQkq - 0 1", CASTLE_WQ | CASTLE_BK | CASTLE_BQ},
+        {"1r2k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", CASTLE_WK | CASTLE_WQ | CASTLE_BK},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", CASTLE_ALL},
+        {"4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1", 20},
+        {"4k3/8/8/8/8/8/8/4K3 b - e3 0 1", 0},         // no pawn
+        {"4k3/8/8/8/4p3/8/8/4K3 b - e3 0 1", 0},       // the pawn is black
+        {"4k3/8/8/8/4P3/8/4P3/4K3 b - e3 0 1", 0},     // its square of origin is taken
+        {"4k3/8/8/8/4P3/4N3/8/4K3 b - e3 0 1", 0},     // the square passed over is taken
+        {"4k3/8/8/8/4P3/8/8/4K3 w - e3 0 1", 0},       // white cannot take on its own third rank
+        {"4k3/8/8/4p3/8/8/8/4K3 w - e6 0 1", 44},
+        {"4k3/8/8/4p3/8/8/8/4K3 b - e6 0 1", 0},
+        {"4k3/8/8/8/4P3/8/8/4K3 b - e4 0 1", 0},       // not a square passed over
+        {"4k3/8/8/8/4P3/8/8/4K3 b - i3 0 1", 0},       // no square at all
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(_parse_fen(c.fen), FEN_OK) << c.fen;
+        EXPECT_EQ(flags, c.flags) << c.fen;
+        EXPECT_TRUE(board_check::positionIsConsistent()) << c.fen;
+    }
+}
+
+// The fifty-move counter is kept to 0..100 and the ply index to the record's
+// room; the counter stays in its own field whatever the move number is.
+TEST_F(Fen, MoveNumbersAreClamped) {
+    struct Case {
+        const char* fen;
+        int halfmove, ply;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 513", 0, 958},
+        {"4k3/8/8/8/8/8/8/4K3 b - - 0 513", 0, 959},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 5 480", 5, 958},
+        {"4k3/8/8/8/8/8/8/4K3 b - - 5 480", 5, 959},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 12 99999999", 12, 958},
+        {"4k3/8/8/8/8/8/8/4K3 b - - 0 0", 0, 1},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 -7", 0, 0},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 100 60", 100, 118},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 101 60", 100, 118},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 4000 60", 100, 118},
+        {"4k3/8/8/8/8/8/8/4K3 w - - -3 60", 0, 118},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(_parse_fen(c.fen), FEN_OK) << c.fen;
+        EXPECT_EQ(halfmoves(), c.halfmove) << c.fen;
+        EXPECT_EQ(plyIndex(), c.ply) << c.fen;
+        EXPECT_LE(plyIndex(), MAX_GAME_PLY) << c.fen;
+        EXPECT_EQ(setupPly, c.ply) << c.fen;
+        EXPECT_EQ(hstack[c.ply], repetitionKey(onmove)) << c.fen;
+    }
+}
+
+// Refused text and refused positions both leave everything as it was: the
+// board, the state words, the set-up ply and its key.
+TEST_F(Fen, RefusedTextLeavesThePositionAlone) {
+    struct Case {
+        std::string fen;
+        int result;
+    };
+    const std::string longBoard(300, '8');
+    const Case cases[] = {
+        {longBoard + " w - - 0 1", FEN_MALFORMED},
+        {"4k3/8/8/8/8/8/8/8/4K3 w - - 0 1", FEN_MALFORMED},     // nine ranks
+        {"4k3/8/8/8/8/8/8/4K3/ w - - 0 1", FEN_MALFORMED},      // a ninth, empty rank
+        {"4k4/8/8/8/8/8/8/4K3 w - - 0 1", FEN_MALFORMED},       // nine files by digits
+        {"4k3/8/8/8/8/8/8/4K3p w - - 0 1", FEN_MALFORMED},      // a piece on a ninth file
+        {"4k3/pppppppp1/8/8/8/8/8/4K3 w - - 0 1", FEN_MALFORMED},
+        {"4k3/8/8/8/8/8/8/4K2. w - - 0 1", FEN_MALFORMED},      // the marker is no piece
+        {"4k3/8/8/8/8/8/8/4K2x w - - 0 1", FEN_MALFORMED},
+        {"4k3/8/8/8/8/8/8/4K2R9 w - - 0 1", FEN_MALFORMED},
+        {"4k3/8/8/8/8/8/8/4K3", FEN_MALFORMED},                 // no side to move
+        {"", FEN_MALFORMED},
+        {"   ", FEN_MALFORMED},
+        {"4k3/8/8/8/8/8/8/4K3 w KQkqKQkq - 0 1", FEN_MALFORMED},
+        {"4k3/8/8/8/8/8/8/4K3 w - e3e 0 1", FEN_MALFORMED},
+        {"8/8/8/8/8/8/8/8 w - - 0 1", FEN_UNPLAYABLE},
+        {"4k3/8/8/8/8/8/8/3KK3 w - - 0 1", FEN_UNPLAYABLE},
+        {"4K3/8/8/8/8/8/8/8 w - - 0 1", FEN_UNPLAYABLE},
+        {"3Pk3/8/8/8/8/8/8/4K3 w - - 0 1", FEN_UNPLAYABLE},
+        {"4k3/8/8/8/8/8/8/p3K3 w - - 0 1", FEN_UNPLAYABLE},
+        {"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", FEN_UNPLAYABLE},   // black in check, white to move
+        {"4k3/8/8/8/8/8/3p4/4K3 b - - 0 1", FEN_UNPLAYABLE},   // white in check, black to move
+        {"qqqqqqqq/qq2k3/pppppppp/8/8/8/8/4K3 w - - 0 1", FEN_UNPLAYABLE},
+        {"4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1", FEN_UNPLAYABLE},
+        {"qqqqqqqq/q3k3/7p/8/8/8/8/4K3 w - - 0 1", FEN_UNPLAYABLE},
+        {"4k3/8/8/8/8/8/PPPPPPPP/NNN1K3 w - - 0 1", FEN_UNPLAYABLE},
+        {"4k3/8/8/8/8/8/PPPPPPPP/BBB1K3 w - - 0 1", FEN_UNPLAYABLE},
+    };
+    const char* before = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/Pp2P3/2N2Q1p/1PPBBPPP/R3K2R b KQkq a3 7 30";
+    for (const Case& c : cases) {
+        ASSERT_EQ(_parse_fen(before), FEN_OK);
+        const BoardSnapshot was = snapshot();
+        const int wasPly = setupPly;
+        const u64 wasKey = hstack[setupPly];
+        EXPECT_EQ(_parse_fen(c.fen.c_str()), c.result) << c.fen;
+        EXPECT_TRUE(snapshot() == was) << c.fen;
+        EXPECT_EQ(setupPly, wasPly) << c.fen;
+        EXPECT_EQ(hstack[setupPly], wasKey) << c.fen;
+    }
+}
+
+// Just inside the limits on men: what promotions could have made is playable.
+TEST_F(Fen, MostMenPromotionsAllowAreAccepted) {
+    const char* fens[] = {
+        "qqqqqqqq/q3k3/8/8/8/8/8/4K3 w - - 0 1",
+        "4k3/8/8/8/8/8/PPPPPPP1/NNN1K3 w - - 0 1",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "4k3/8/8/8/8/8/8/4R1K1 b - - 0 1",  // in check, but it is the checked side's move
+    };
+    for (const char* fen : fens) {
+        EXPECT_EQ(_parse_fen(fen), FEN_OK) << fen;
+        EXPECT_TRUE(board_check::positionIsConsistent()) << fen;
+    }
+}
+
+TEST_F(Fen, MaterialAndKeyOfAnUnevenPosition) {
+    ASSERT_EQ(_parse_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"), FEN_OK);
+    EXPECT_EQ(mat, 0);
+    ASSERT_EQ(_parse_fen("4k3/8/8/8/8/8/PPP5/RNBQK3 w Q - 0 1"), FEN_OK);
+    EXPECT_EQ(mat, 3 * 100 + 500 + 290 + 310 + 950);
+    EXPECT_EQ(flags, CASTLE_WQ);
+    ASSERT_EQ(_parse_fen("rnbqk3/ppp5/8/8/8/8/8/4K3 w q - 0 1"), FEN_OK);
+    EXPECT_EQ(mat, -(3 * 100 + 500 + 290 + 310 + 950));
+    EXPECT_TRUE(board_check::positionIsConsistent());
+}
+
+}  // namespace
