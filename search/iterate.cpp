@@ -31,7 +31,9 @@ void setTimeBudget(int timeLeft) {
     const int64_t h = mps > 0 ? mps + 1 - (fullMoves % mps) : 32;
     searchtime = static_cast<uint64_t>((10 * left) / h + 1000 * static_cast<int64_t>(inc < 0 ? 0 : inc));
     maxtime = static_cast<uint64_t>(inc ? 3 * left : 2 * left);
-    if (st > 0) searchtime = maxtime = 1000 * static_cast<uint64_t>(st);
+    // A fixed time per move is the GUI's hard limit too: keep back enough for
+    // the poll interval and the trip through the pipes, or every move loses on time.
+    if (st > 0) searchtime = maxtime = 1000 * static_cast<uint64_t>(st) - FIXED_TIME_RESERVE_MS;
 }
 
 // Thinking line after a completed iteration.
