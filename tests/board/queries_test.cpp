@@ -163,7 +163,8 @@ TEST_F(Queries, AllQueriesAgreeWithSlowAnswersInRandomGames) {
                     }
                 }
                 positions++;
-                const int n = generate(attacked(kingpos[side], side), side, 0, 1, 1);
+                generate(attacked(kingpos[side], side), side, 0, 1, 1);
+                const int n = movenum[0];  // in check generate() returns a flag, not the count
                 if (n == 0) break;
                 const Move m = movelist[0][rng() % n];
                 doMove(m, side);
