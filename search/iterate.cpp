@@ -73,8 +73,9 @@ int calc(int depthLimit, int timeLeft) {
     if (bookMove) {
         pv[0][0] = bookMove;
     } else {
-        // A finished game leaves nothing to search or play.
-        if (!pondering && !generate(ch, onmove, 0, 1, 1)) {
+        // A finished game leaves nothing to search or play. In check the
+        // generator's result is not the count, so read the list's length.
+        if (!pondering && (generate(ch, onmove, 0, 1, 1), movenum[0] == 0)) {
             engine = -1;
             return announceNoMoves(ch);
         }
