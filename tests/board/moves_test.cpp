@@ -295,10 +295,10 @@ TEST_F(Moves, RandomGamesTakeBackExactly) {
                 if (n == 0) break;
                 // Castlings and en-passant captures are rare in random play;
                 // take one half the time it is there.
-                std::vector<Move> special;
+                std::vector<Move> rare;
                 for (int i = 0; i < n; i++)
-                    if (isCastling(movelist[0][i]) || CAP(movelist[0][i]) == ENP) special.push_back(movelist[0][i]);
-                const Move m = !special.empty() && rng() % 2 ? special[rng() % special.size()] : movelist[0][rng() % n];
+                    if (isCastling(movelist[0][i]) || CAP(movelist[0][i]) == ENP) rare.push_back(movelist[0][i]);
+                const Move m = !rare.empty() && rng() % 2 ? rare[rng() % rare.size()] : movelist[0][rng() % n];
                 ASSERT_EQ(ONMV(m), side) << fen << " " << moveText(m) << " piece " << PIECE(m) << " ply " << ply;
                 const int countBefore = count;
                 before.push_back(snapshot());
