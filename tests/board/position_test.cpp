@@ -204,6 +204,23 @@ TEST_F(Fen, RefusedTextLeavesThePositionAlone) {
     }
 }
 
+// A move-number field too long for its buffer is overlong text like any
+// other field: it must be refused, not read as if both numbers were missing
+// (which would silently turn "70 40" into "0 1").
+TEST_F(Fen, OverlongMoveNumbersAreRefused) {
+    const char* fens[] = {
+        "4k3/8/8/8/8/8/8/4K3 w - - 000000000070 40",
+        "4k3/8/8/8/8/8/8/4K3 w - - 70 000000000040",
+        "4k3/8/8/8/8/8/8/4K3 w - - 0 100000000000",
+    };
+    for (const char* fen : fens) {
+        ASSERT_EQ(_parse_fen("4k3/8/8/8/8/8/8/R3K3 b Q - 9 30"), FEN_OK);
+        const BoardSnapshot was = snapshot();
+        EXPECT_EQ(_parse_fen(fen), FEN_MALFORMED) << fen;
+        EXPECT_TRUE(snapshot() == was) << fen;
+    }
+}
+
 // Just inside the limits on men: what promotions could have made is playable.
 TEST_F(Fen, MostMenPromotionsAllowAreAccepted) {
     const char* fens[] = {
