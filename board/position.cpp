@@ -79,10 +79,12 @@ int fenRead(const char* text, FenBoard* out) {
     if (epField[0] >= 'a' && epField[0] <= 'h' && epField[1] >= '1' && epField[1] <= '8')
         out->epSquare = (epField[0] - 'a') + 8 * (epField[1] - '1');
     p = nextField(p, number, 11);
-    if (p && number[0]) {
+    if (!p) return FEN_MALFORMED;
+    if (number[0]) {
         if (!readNumber(number, &out->halfmove)) return FEN_MALFORMED;
         p = nextField(p, number, 11);
-        if (p && number[0] && !readNumber(number, &out->fullmove)) return FEN_MALFORMED;
+        if (!p) return FEN_MALFORMED;
+        if (number[0] && !readNumber(number, &out->fullmove)) return FEN_MALFORMED;
     }
 
     int rank = 7, file = 0;
