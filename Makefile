@@ -49,9 +49,9 @@ cross:
 cross-test: cross
 	@for t in $(CROSS); do \
 	  echo "== tests of the $$t build"; \
-	  if [ $$t = x86_64-w64-mingw32 ]; then cmake/wine-server.sh start; fi; \
+	  if [ $$t = x86_64-w64-mingw32 ]; then (cd build-$$t && ../cmake/wine-server.sh start) || exit 1; fi; \
 	  (cd build-$$t && ctest --output-on-failure -j $(JOBS)); rc=$$?; \
-	  if [ $$t = x86_64-w64-mingw32 ]; then cmake/wine-server.sh stop; fi; \
+	  if [ $$t = x86_64-w64-mingw32 ]; then (cd build-$$t && ../cmake/wine-server.sh stop); fi; \
 	  [ $$rc = 0 ] || exit $$rc; done
 
 bench: $(BUILD)/CMakeCache.txt

@@ -15,4 +15,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # No DLLs needed next to the .exe (libgcc, libstdc++, winpthread linked in).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# A private prefix in the build tree, the same one cmake/wine-server.sh starts
+# its server for when run from the build directory; without a running server
+# the first wine under ctest starts one that holds ctest's pipes open.
+set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
+    WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wine)
