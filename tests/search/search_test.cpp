@@ -1,0 +1,212 @@
+// The main search and its settings: null-move reduction, time budget, depth
+// limit, mate and stalemate scores, mate in one, the root's draw exemption
+// and the check of the previous best move.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bench/bench_positions.h"
+#include "frontend/game.h"
+#include "frontend/loop.h"
+#include "movegen/generate.h"
+#include "support/engine_setup.h"
+
+namespace {
+
+// A search as calc starts one, with no clock and nothing remembered.
+void freshSearch() {
+    kelvaris_bench::clearSearchMemory();
+    pondering = 0;
+    sabort = 0;
+    noabort = 0;
+    nodes = qnodes = 0;
+    iter = 1;
+    searchtime = maxtime = ~0ULL >> 1;
+    starttime = getTime();
+}
+
+int rootSearch(int depth, int ply = 0) {
+    freshSearch();
+    return search(checkersOf(onmove), onmove, depth, ply, -INF, INF, 1, 0);
+}
+
+Move legalMove(const std::string& text) {
+    generate(checkersOf(onmove), onmove, 20, 1, 1);
+    for (int i = 0; i < movenum[20]; i++)
+        if (moveText(movelist[20][i]) == text) return movelist[20][i];
+    ADD_FAILURE() << "no legal move " << text;
+    return 0;
+}
+
+}  // namespace
+
+TEST(NullReduction, MarginBoundariesGiveRZeroToEight) {
+    // Margin -> R; the reduction is (depth + 10 + R) / 4, at most depth.
+    // Checking it over a run of depths pins R down exactly.
+    const struct {
+        int margin, r;
+    } cases[] = {{-500, 0}, {0, 0},    {3, 0},    {4, 1},     {12, 1},    {13, 2},     {42, 2},
+                 {43, 3},   {148, 3},  {149, 4},  {518, 4},   {519, 5},   {1808, 5},   {1809, 6},
+                 {6310, 6}, {6311, 7}, {22026, 7}, {22027, 8}, {40000, 8}};
+    for (const auto& c : cases)
+        for (int depth = 2; depth <= 40; depth++) {
+            const int full = (depth + 10 + c.r) / 4;
+            EXPECT_EQ(nullReduction(depth, c.margin), full < depth ? full : depth)
+                << "margin " << c.margin << " depth " << depth;
+        }
+}
+
+TEST(NullReduction, ShallowDepthsAreCappedSoTheReplyIsQuiescence) {
+    // Depth 2, R 0: (2 + 10) / 4 = 3, capped to 2, so the null move is
+    // answered at depth 0.
+    EXPECT_EQ(nullReduction(2, 0), 2);
+    EXPECT_EQ(nullReduction(2, 30000), 2);
+    EXPECT_EQ(nullReduction(3, 0), 3);
+    EXPECT_EQ(nullReduction(4, 0), 3);
+    EXPECT_EQ(nullReduction(6, 22027), 6);
+    EXPECT_EQ(nullReduction(7, 22027), 6);
+}
+
+TEST(TimeBudget, ClockSettingsGiveSoftAndHardLimits) {
+    const int savedMps = mps, savedInc = inc, savedSt = st;
+    const uint64_t fixed10 = 10 * 1000 - FIXED_TIME_RESERVE_MS;
+    const struct {
+        const char* what;
+        const char* fen;
+        int mps, inc, st, timeLeft;
+        uint64_t searchtime, maxtime;
+    } cases[] = {
+        // 40 moves in 5 minutes, before the first move: 41 moves to go.
+        {"classical, move 1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 40, 0, 0, 30000,
+         10 * 30000 / 41, 60000},
+        // 39 full moves played: 2 to go.
+        {"classical, move 40", "4k3/8/8/8/8/8/8/4K3 w - - 0 40", 40, 0, 0, 30000, 10 * 30000 / 2, 60000},
+        {"classical, move 40, black", "4k3/8/8/8/8/8/8/4K3 b - - 0 40", 40, 0, 0, 30000, 10 * 30000 / 2, 60000},
+        // 40 full moves played: a new control, 41 to go again.
+        {"classical, move 41", "4k3/8/8/8/8/8/8/4K3 w - - 0 41", 40, 0, 0, 30000, 10 * 30000 / 41, 60000},
+        {"sudden death", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 0, 0, 30000, 10 * 30000 / 32, 60000},
+        {"sudden death with increment", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 2, 0, 30000,
+         10 * 30000 / 32 + 2000, 90000},
+        // A fixed time per move overrides the clock, less the reserve for
+        // the poll interval and the pipes.
+        {"fixed 10 s", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 0, 10, 30000, fixed10, fixed10},
+        {"fixed 10 s over a control", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 40, 5, 10, 100, fixed10, fixed10},
+        // A clock already past zero leaves nothing, not an endless budget.
+        {"negative time", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 0, 0, -500, 0, 0},
+        {"negative time with increment", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 3, 0, -500, 3000, 0},
+    };
+    for (const auto& c : cases) {
+        setPosition(c.fen);
+        mps = c.mps;
+        inc = c.inc;
+        st = c.st;
+        setTimeBudget(c.timeLeft);
+        EXPECT_EQ(searchtime, c.searchtime) << c.what;
+        EXPECT_EQ(maxtime, c.maxtime) << c.what;
+    }
+    mps = savedMps;
+    inc = savedInc;
+    st = savedSt;
+}
+
+TEST(ClampDepth, LimitStaysWithinOneToSixtyThree) {
+    const struct {
+        int in, out;
+    } cases[] = {{-7, 1}, {0, 1}, {1, 1}, {32, 32}, {63, 63}, {64, 63}, {100, 63}};
+    for (const auto& c : cases) EXPECT_EQ(clampDepth(c.in), c.out) << c.in;
+}
+
+TEST(Search, NoLegalMoveScoresMateOrStalemate) {
+    const struct {
+        const char* fen;
+        int ply;
+        int expected;
+    } cases[] = {
+        // Fool's mate: White is mated.
+        {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", 0, -32000},
+        {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", 3, 3 - 32000},
+        // Black is stalemated, and with pawns on the board no material draw.
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0, 0},
+        {"7k/5Q2/6K1/P7/8/8/8/8 b - - 0 1", 2, 0},
+    };
+    for (const auto& c : cases) {
+        setPosition(c.fen);
+        EXPECT_EQ(rootSearch(3, c.ply), c.expected) << c.fen << " ply " << c.ply;
+    }
+}
+
+TEST(Search, MateInOneReturnsMateScoreForItsPly) {
+    const struct {
+        const char* fen;
+        const char* mate;
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "a1a8"},
+        {"r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "a8a1"},
+        // Qxf2 mate, a capture, among many other moves.
+        {"r1b1k1nr/pppp1ppp/2n5/2b1p3/2B1P2q/3P1N2/PPP2PPP/RNBQK2R b KQkq - 0 1", "h4f2"},
+    };
+    for (const auto& c : cases)
+        for (int ply : {0, 4})
+            for (int depth : {1, 3}) {
+                setPosition(c.fen);
+                EXPECT_EQ(rootSearch(depth, ply), 31999 - ply) << c.fen << " ply " << ply << " depth " << depth;
+                EXPECT_EQ(moveText(pv[ply][ply]), c.mate) << c.fen;
+            }
+}
+
+TEST(Search, RootIsNotDeclaredDrawnByRepetition) {
+    // White, a queen up, shuffles a knight out and back and so does Black:
+    // the root repeats the set-up position.
+    setPosition("4k1n1/8/8/8/8/8/8/1N1QK3 w - - 0 1");
+    for (const char* m : {"b1c3", "g8f6", "c3b1", "f6g8"}) execMove(legalMove(m));
+    ASSERT_EQ(onmove, WHITE);
+    ASSERT_EQ(isDraw(repetitionKey(WHITE), 1), DRAW_REPETITION);
+    const BoardSnapshot before = snapshot();
+    EXPECT_GT(rootSearch(3), 500);
+    EXPECT_TRUE(snapshot() == before);
+    // Below the root the same position is a draw.
+    EXPECT_EQ(rootSearch(3, 1), 0);
+}
+
+TEST(Search, AbortedSearchReturnsZeroAtOnce) {
+    setPosition("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    freshSearch();
+    sabort = 1;
+    EXPECT_EQ(search(checkersOf(WHITE), WHITE, 6, 0, -INF, INF, 1, 0), 0);
+    EXPECT_EQ(nodes, 1u);
+    sabort = 0;
+}
+
+TEST(Search, LeavesTheBoardAsItFoundIt) {
+    const char* const fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    };
+    for (const char* fen : fens) {
+        setPosition(fen);
+        const BoardSnapshot before = snapshot();
+        const int count0 = count, flags0 = flags;
+        rootSearch(4);
+        EXPECT_TRUE(snapshot() == before) << fen;
+        EXPECT_EQ(count, count0);
+        EXPECT_EQ(flags, flags0);
+        EXPECT_GT(pvlength[0], 0) << fen;
+    }
+}
+
+TEST(RetPVMove, OnlyALegalMoveOfTheSideComesBack) {
+    setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    const Move e2e4 = legalMove("e2e4");
+    const Move g1f3 = legalMove("g1f3");
+    pv[0][0] = e2e4;
+    pv[0][1] = g1f3;
+    EXPECT_EQ(retPVMove(WHITE, 0), e2e4);
+    EXPECT_EQ(retPVMove(WHITE, 1), g1f3);
+    // The same move word for the wrong side, a move onto an own piece, none.
+    EXPECT_EQ(retPVMove(BLACK, 0), 0u);
+    pv[0][0] = makeMove(sq("d1"), sq("d2"), 0, QUEEN, WHITE, 0);
+    EXPECT_EQ(retPVMove(WHITE, 0), 0u);
+    pv[0][0] = 0;
+    EXPECT_EQ(retPVMove(WHITE, 0), 0u);
+}
