@@ -1,0 +1,282 @@
+// The xboard conversation over real pipes: announcements, silent commands,
+// command prefixes, numbers, unknown lines, illegal moves, set-up refusals,
+// the command line, overlong lines and the end of input.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/frontend_session.h"
+
+using kelvaris_test::perftLines;
+using kelvaris_test::REPLY_MS;
+using kelvaris_test::Session;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+const char* const FEATURES = "feature setboard=1 myname=\"Kelvaris 5.3.2 QZ\" colors=0 analyze=0 done=1";
+const Lines START_PERFT = perftLines({20, 400, 8902});
+const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+const Lines KIWIPETE_PERFT = perftLines({48, 2039});
+const char* const ROOK_ENDING = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1";
+const Lines ROOK_ENDING_PERFT = perftLines({14, 191, 2812, 43238});
+
+// A thinking line: depth, score, centiseconds, nodes, two blanks, the PV.
+const std::regex THINKING(R"(^ *\d+ +-?\d+ +\d+ +\d+  \S)");
+
+// The thinking lines printed before the engine's "move" line; fails when no
+// move comes.
+int thinkingLinesBeforeMove(Session& s) {
+    int n = 0;
+    for (;;) {
+        std::string line;
+        if (!s.pipe.readLine(REPLY_MS, line)) {
+            ADD_FAILURE() << "the engine did not move\n" << s.pipe.transcript();
+            return -1;
+        }
+        if (line.rfind("move ", 0) == 0) return n;
+        if (std::regex_search(line, THINKING)) n++;
+    }
+}
+
+TEST(Protocol, FeatureLineIsTheFirstOutput) {
+    Session s;
+    ASSERT_TRUE(s.pipe.started()) << s.pipe.error();
+    // Nothing may come before the reply to the first command.
+    s.pipe.send("xboard");
+    EXPECT_EQ(s.pipe.readLine(REPLY_MS).value_or("<none>"), FEATURES) << s.pipe.transcript();
+    EXPECT_EQ(s.exchange(Lines{}), Lines{});
+    // Features answer "xboard" only, not "protover".
+    EXPECT_EQ(s.exchange({"protover 2", "xboard"}), Lines{FEATURES});
+    EXPECT_EQ(s.stderrSoFar(), Lines{});
+}
+
+TEST(Protocol, SilentCommandsPrintNothing) {
+    Session s;
+    const Lines silent = {
+        "force",  // first, so that nothing after it can make the engine think
+        "protover 2", "accepted setboard", "computer", "name Someone", "rating 2000 2100", "random", "bk", "hint",
+        "draw", "result 1-0 {White mates}", "otim 100", "easy", "hard", "post", "nopost", "time 100",
+        "level 40 5 0", "level 40 0:30 0", "levelx 1 2 3", "st 5", "stop", "sd 4", "sd", "st", "time",
+        "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "easy", "force",
+    };
+    for (const std::string& line : silent) EXPECT_EQ(s.ask(line), Lines{}) << line;
+    EXPECT_EQ(s.stderrSoFar(), Lines{});
+    // The accepted set-up took effect: black is to move.
+    EXPECT_EQ(s.exchange({"sd 1", "perft"}), perftLines({20}));
+    EXPECT_EQ(s.ask("e7e5"), Lines{});
+    EXPECT_EQ(s.stderrSoFar(), Lines{});
+}
+
+TEST(Protocol, LinesThatAreNeitherCommandNorMoveAreUnknown) {
+    Session s;
+    // The report carries the line with its newline, hence the empty line.
+    for (const char* line : {"ping 1", "?", "hello", "white", "black", "usermove e2e4", " xboard", "Xboard",
+                             "QUIT", "analyze", "0-0"}) {
+        EXPECT_EQ(s.ask(line), (Lines{std::string("UNKNOWN COMMAND: ") + line, ""})) << line;
+    }
+    EXPECT_EQ(s.stderrSoFar(), Lines{});
+}
+
+TEST(Protocol, IllegalMovesAreReportedOnStderr) {
+    Session s;
+    s.ask("force");
+    // Castling text is reported as rewritten, its line end cut off with the rest.
+    EXPECT_EQ(s.exchange({"O-O", "O-O-O", "e2e5", "e7e5", "Nf6"}), Lines{});
+    for (const char* expected :
+         {"Illegal move: Kg1", "Illegal move: Kc1", "Illegal move: e2e5", "", "Illegal move: e7e5", "",
+          "Illegal move: Nf6", ""}) {
+        EXPECT_EQ(s.pipe.readStderrLine(REPLY_MS).value_or("<none>"), expected) << s.pipe.transcript();
+    }
+    // Nothing changed: the start position is still there with white to move.
+    EXPECT_EQ(s.exchange({"sd 3", "perft"}), START_PERFT);
+    // After a set-up with black to move, a white move is illegal.
+    EXPECT_EQ(s.exchange({"setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "d2d4"}),
+              Lines{});
+    EXPECT_EQ(s.pipe.readStderrLine(REPLY_MS).value_or("<none>"), "Illegal move: d2d4");
+    EXPECT_EQ(s.pipe.readStderrLine(REPLY_MS).value_or("<none>"), "");
+    EXPECT_EQ(s.ask("d7d5"), Lines{});
+    EXPECT_EQ(s.stderrSoFar(), Lines{});
+}
+
+TEST(Protocol, NumbersAreReadAtTheirPlaceAndBadOnesChangeNothing) {
+    // "perft" runs depths 1 to the limit, so its lines show the limit.
+    struct Case {
+        Lines settings;
+        size_t depths;
+    };
+    const Case cases[] = {
+        {{"sd 3"}, 3},
+        {{"sd 3", "sd abc"}, 3},
+        {{"sd 3", "sd"}, 3},
+        {{"sd 3", "sd4"}, 3},   // the number must follow the word and one separator
+        {{"sd 3", "sdx 2"}, 2},  // ... whatever that separator is
+        {{"sd 3", "sd  2"}, 2},
+        {{"sd 3", "sd 0"}, 0},
+        {{"sd 3", "sd -2"}, 0},
+        {{"sd 3", "stop"}, 3},
+    };
+    Session s;
+    s.ask("force");
+    for (const Case& c : cases) {
+        s.exchange(c.settings);
+        const Lines out = s.ask("perft");
+        EXPECT_EQ(out, Lines(START_PERFT.begin(), START_PERFT.begin() + c.depths)) << c.settings.back();
+    }
+}
+
+TEST(Protocol, DepthLimitOfTheSearch) {
+    Session s;
+    // "stop" is "st" without a number and must not disturb the limit.
+    s.exchange({"sd 2", "stop", "post", "force"});
+    s.pipe.send("go");
+    EXPECT_EQ(thinkingLinesBeforeMove(s), 2);
+    // "gopher" is "go", and "nopost" silences the thinking and report lines.
+    s.exchange({"force", "nopost"});
+    s.pipe.send("gopher");
+    auto reply = s.pipe.expectLine(std::regex("^move [a-h][1-8][a-h][1-8]$"), REPLY_MS);
+    ASSERT_TRUE(reply) << reply.describe();
+    EXPECT_EQ(reply.skipped, Lines{});
+    EXPECT_EQ(s.exchange(Lines{}), Lines{});
+}
+
+TEST(Protocol, NewgameIsNewAndStartsAGameAsBlack) {
+    Session s;
+    s.exchange({"force", "e2e4", "e7e5", "g1f3"});
+    // After "newgame" the start position is back (e2e4 is legal again) and
+    // the engine plays black; "new" also sets the depth limit back to 32.
+    s.exchange({"newgame", "sd 2", "nopost"});
+    s.pipe.send("e2e4");
+    auto reply = s.pipe.expectLine(std::regex("^move [a-h][1-8][a-h][1-8]$"), REPLY_MS);
+    ASSERT_TRUE(reply) << reply.describe() << s.pipe.transcript();
+    EXPECT_EQ(s.stderrSoFar(), Lines{});
+}
+
+TEST(Protocol, RefusedSetUpKeepsThePosition) {
+    Session s;
+    ASSERT_EQ(s.exchange({"force", "sd 2", std::string("setboard ") + KIWIPETE, "perft"}), KIWIPETE_PERFT);
+    const char* const refused[] = {
+        "8/8/8/8/8/8/8/8 w - - 0 1",                                   // no kings
+        "4k3/8/8/8/8/8/8/8 w - - 0 1",                                 // no white king
+        "4k3/8/8/8/8/8/8/3KK3 w - - 0 1",                              // two white kings
+        "4k3/8/8/8/8/8/8/p3K3 b - - 0 1",                              // pawn on the first rank
+        "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",                              // pawn on the eighth rank
+        "4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",                             // black in check, white to move
+        "4k3/8/8/P7/8/8/PPPPPPPP/4K3 w - - 0 1",                       // nine pawns
+        "4k3/8/8/8/8/8/PPPPPPPP/QQ2K3 w - - 0 1",                      // a second queen without a promotion
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/8 w KQkq - 0 1",  // nine ranks
+        "rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",   // nine files
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNZ w KQkq - 0 1",    // no such piece
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",                 // no side to move
+        "",
+    };
+    for (const char* fen : refused) {
+        EXPECT_EQ(s.ask(std::string("setboard ") + fen), Lines{"tellusererror Illegal position"}) << fen;
+        EXPECT_EQ(s.ask("perft"), KIWIPETE_PERFT) << "after refusing " << fen;
+    }
+    EXPECT_EQ(s.ask("setboard"), Lines{"tellusererror Illegal position"});
+    EXPECT_EQ(s.ask("perft"), KIWIPETE_PERFT);
+    EXPECT_EQ(s.stderrSoFar(), Lines{});
+}
+
+TEST(Protocol, RangeErrorsAndTakeBackErrorsAreReported) {
+    Session s;
+    s.ask("force");
+    const struct {
+        Lines sent;
+        Lines printed;
+    } cases[] = {
+        {{"undo"}, {"Error (no move to undo): undo"}},
+        {{"remove"}, {"Error (no move to undo): remove"}},
+        {{"sd 64", "perft"}, {"Error (depth out of range): perft"}},
+        {{"sd 64", "divide"}, {"Error (depth out of range): divide"}},
+        {{"sd 0", "divide"}, {"Error (depth out of range): divide"}},
+        {{"sd 0", "perft"}, {}},
+        {{"sd 63", "sd 1", "perft"}, {"Depth: 1 Nodes: 20"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(s.exchange(c.sent), c.printed) << c.sent.back();
+    // Depth 1 divide lists every move with a count of one, in generation order.
+    const Lines divide = s.exchange({"sd 1", "divide"});
+    const Lines expected = {"a2a3 1", "a2a4 1", "b2b3 1", "b2b4 1", "c2c3 1", "c2c4 1", "d2d3 1",
+                            "d2d4 1", "e2e3 1", "e2e4 1", "f2f3 1", "f2f4 1", "g2g3 1", "g2g4 1",
+                            "h2h3 1", "h2h4 1", "b1a3 1", "b1c3 1", "g1f3 1", "g1h3 1"};
+    EXPECT_EQ(divide, expected);
+}
+
+TEST(Protocol, CommandLineDepthAndPosition) {
+    {
+        // "-sd 6": the engine plays black to depth 6 with no clock limit.
+        Session s({"-sd", "6"});
+        s.pipe.send("e2e4");
+        EXPECT_EQ(thinkingLinesBeforeMove(s), 6);
+    }
+    {
+        // With a position the engine starts there in force mode.
+        Session s({"-sd", "4", ROOK_ENDING});
+        EXPECT_EQ(s.ask("perft"), ROOK_ENDING_PERFT);
+        EXPECT_EQ(s.ask("e2e4"), Lines{}) << "force mode: no reply to a move";
+        EXPECT_EQ(s.stderrSoFar(), Lines{});
+        s.pipe.send("go");
+        EXPECT_EQ(thinkingLinesBeforeMove(s), 4);
+    }
+    {
+        // Only the first three characters of the first argument count.
+        Session s({"-sdx", "2", ROOK_ENDING});
+        EXPECT_EQ(s.ask("perft"), Lines(ROOK_ENDING_PERFT.begin(), ROOK_ENDING_PERFT.begin() + 2));
+    }
+    {
+        // Any other first argument is ignored: black, depth 32, start position.
+        Session s({"-depth", "2", ROOK_ENDING});
+        EXPECT_EQ(s.exchange({"force", "sd 2", "perft"}), perftLines({20, 400}));
+    }
+}
+
+TEST(Protocol, OverlongLineIsReadInTwoParts) {
+    Session s;
+    // 300 characters: the first 254 are one line (without its newline, so
+    // no empty line follows the report), the other 46 the next.
+    const std::string head(254, 'z');
+    const std::string tail(46, 'y');
+    EXPECT_EQ(s.ask(head + tail),
+              (Lines{"UNKNOWN COMMAND: " + head, "UNKNOWN COMMAND: " + tail, ""}));
+    // A move cut in the middle of a long line: the rest is a line of its own.
+    EXPECT_EQ(s.exchange({"force", std::string(254, ' ') + "e2e4"}),
+              (Lines{"UNKNOWN COMMAND: " + std::string(254, ' ')}));
+    EXPECT_EQ(s.exchange({"sd 1", "perft"}), perftLines({20})) << "e2e4 should have been played by now";
+    EXPECT_EQ(s.ask("e7e5"), Lines{});
+    EXPECT_EQ(s.stderrSoFar(), Lines{});
+}
+
+TEST(Protocol, EndOfInputEndsTheProcessWithStatusZero) {
+    const struct {
+        const char* when;
+        Lines before;
+    } cases[] = {
+        {"right after start-up", {}},
+        {"in force mode after some moves", {"force", "e2e4", "e7e5", "g1f3"}},
+        {"waiting for the opponent's move", {"sd 1", "nopost", "e2e4"}},
+    };
+    for (const auto& c : cases) {
+        Session s;
+        s.exchange(c.before);
+        s.pipe.closeStdin();
+        EXPECT_EQ(s.pipe.waitExit(REPLY_MS), 0) << c.when << "\n" << s.pipe.transcript();
+    }
+}
+
+TEST(Protocol, EndOfInputDuringASearchEndsItWithAMove) {
+    Session s;
+    // Depth 40 with 1000 seconds per move would run far longer than the test.
+    s.exchange({"force", "sd 40", "st 1000", "post"});
+    s.pipe.send("go");
+    auto first = s.pipe.expectLine(THINKING, REPLY_MS);
+    ASSERT_TRUE(first) << first.describe();
+    s.pipe.closeStdin();
+    auto move = s.pipe.expectLine(std::regex("^move "), REPLY_MS);
+    EXPECT_TRUE(move) << move.describe();
+    EXPECT_EQ(s.pipe.waitExit(REPLY_MS), 0) << s.pipe.transcript();
+}
+
+}  // namespace
