@@ -154,6 +154,18 @@ TEST(Search, MateInOneReturnsMateScoreForItsPly) {
             }
 }
 
+TEST(Search, MateInOneEndsThePvNodeWithoutTryingTheOtherMoves) {
+    // With the mate stored as the hash move it is searched first: this node
+    // and the mated child are all the search visits.
+    setPosition("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+    const Move mate = legalMove("a1a8");
+    freshSearch();
+    storeMove(repetitionKey(WHITE), mate);
+    EXPECT_EQ(search(0, WHITE, 1, 2, -INF, INF, 1, 0), 31999 - 2);
+    EXPECT_EQ(nodes, 2u);
+    EXPECT_EQ(pv[2][2], mate);
+}
+
 TEST(Search, RootIsNotDeclaredDrawnByRepetition) {
     // White, a queen up, shuffles a knight out and back and so does Black:
     // the root repeats the set-up position.
