@@ -20,6 +20,10 @@ int announceNoMoves(u64 checkers) {
 
 int execMove(Move m) {
     doMove(m, onmove);
+    // The undo record keeps 7 bits of the halfmove counter. Past 100 the
+    // fifty-move rule already applies, so the counter stops there; otherwise
+    // a take-back after 128 quiet plies would restore it cut to 7 bits.
+    if (halfmoves() > 100) count = (count & PLY_MASK) | 100 << 10;
     onmove ^= 1;
     if (book) bookTrack(m);
     const u64 key = repetitionKey(onmove);
