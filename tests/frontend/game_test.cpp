@@ -154,8 +154,14 @@ TEST(Undo, RestoresEveryPositionOfTheRecord) {
         {START, {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "g8f6", "e1g1", "f6e4", "f1e1", "e4d6", "b5c6"}},
         {"r3k2r/1P6/8/3pP3/8/8/6p1/R3K2R w KQkq d6 0 30",
          {"e5d6", "e8g8", "e1c1", "g2h1q", "c1b2", "f8f7", "b7a8q"}},
+        // Thirty-two quiet plies past the fifty-move mark: the halfmove
+        // counter must survive the undo record, which keeps 7 bits of it.
+        {"4k3/8/8/8/8/8/8/4K1N1 w - - 100 60", {}},
     };
-    for (const Line& l : lines) {
+    for (Line l : lines) {
+        if (l.moves.empty())
+            for (int i = 0; i < 8; i++)
+                for (const char* m : {"g1f3", "e8d8", "f3g1", "d8e8"}) l.moves.push_back(m);
         setPosition(l.fen);
         std::vector<BoardSnapshot> before;
         for (const char* m : l.moves) {
