@@ -141,6 +141,8 @@ TEST(Game, AfterItsOwnGameEndingMoveTheEngineKeepsItsSide) {
 TEST(Game, NewAfterAGameMakesTheEngineBlackAgain) {
     Session s;
     EXPECT_EQ(s.exchange({"force", "f2f3", "e7e5", "g2g4", "d8h4"}), Lines{"0-1 {Black mates}"});
+    // Told to play the mated side, the engine has no move to announce.
+    EXPECT_EQ(s.ask("go"), Lines{"0-1 {Black mates}"});
     s.exchange({"new", "sd 2", "nopost"});
     s.pipe.send("e2e4");
     auto reply = s.pipe.expectLine(MOVE_LINE, REPLY_MS);
