@@ -1,0 +1,362 @@
+// Pondering end to end: after its move the engine plays the reply it expects
+// and searches on; the opponent's real move or a command decides what becomes
+// of that search. The guess is read from the "(xxxx)" of the thinking lines.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/engine_cmd.h"
+
+using kelvaris_test::EnginePipe;
+using kelvaris_test::engineArgv;
+using kelvaris_test::REPLY_MS;
+using kelvaris_test::TempDir;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::regex kThinking(R"(^ *(\d+) +-?\d+ +\d+ +\d+  )");
+const std::regex kGuess(R"(^ *\d+ +-?\d+ +\d+ +\d+  \(([a-h][1-8][a-h][1-8][qrbn]?)\) )");
+const std::regex kDivideLine(R"(^[a-h][1-8][a-h][1-8][qrbn]? \d+$)");
+const char* const kKiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+bool isThinking(const std::string& l) { return std::regex_search(l, kThinking); }
+bool hasGuess(const std::string& l) { return l.find('(') != std::string::npos; }
+int depthOf(const std::string& l) {
+    std::smatch m;
+    return std::regex_search(l, m, kThinking) ? std::stoi(m[1]) : -1;
+}
+
+struct EngineMove {
+    std::string move;
+    Lines thinking;  // thinking lines printed before the move
+};
+
+class Engine {
+public:
+    Engine() : pipe(engineArgv(), dir.path()) {
+        EXPECT_TRUE(pipe.started()) << pipe.error();
+        pipe.send("xboard");
+        auto r = pipe.expectLine("feature ", REPLY_MS);
+        EXPECT_TRUE(r) << r.describe();
+    }
+    void send(const Lines& lines) {
+        for (const auto& l : lines) pipe.send(l);
+    }
+    // Reads up to the next "move" and its report line.
+    EngineMove awaitMove() {
+        EngineMove m;
+        auto r = pipe.expectLine("move ", REPLY_MS);
+        if (!r) {
+            ADD_FAILURE() << r.describe() << "\n" << pipe.transcript();
+            return m;
+        }
+        for (const auto& l : r.skipped)
+            if (isThinking(l)) m.thinking.push_back(l);
+        m.move = r.line.substr(5);
+        auto k = pipe.expectLine("kibitz ", REPLY_MS);
+        EXPECT_TRUE(k) << k.describe();
+        return m;
+    }
+    // Reads `n` lines that satisfy `want`; the other lines read on the way
+    // are appended to `skipped`.
+    Lines collect(const std::function<bool(const std::string&)>& want, size_t n, Lines* skipped) {
+        Lines got;
+        while (got.size() < n) {
+            auto r = pipe.expectLine(want, REPLY_MS);
+            if (skipped) skipped->insert(skipped->end(), r.skipped.begin(), r.skipped.end());
+            if (!r) {
+                ADD_FAILURE() << r.describe() << "\n" << pipe.transcript();
+                break;
+            }
+            got.push_back(r.line);
+        }
+        return got;
+    }
+    // "perft" at depth 2 on whatever the engine takes as the game position.
+    Lines perft2(Lines* skipped = nullptr) {
+        send({"sd 2", "perft"});
+        return collect([](const std::string& l) { return l.rfind("Depth: ", 0) == 0; }, 2, skipped);
+    }
+    void quit() {
+        pipe.send("quit");
+        EXPECT_EQ(pipe.waitExit(REPLY_MS), 0) << pipe.transcript();
+        const Lines err = pipe.drainStderrFor(100);
+        EXPECT_TRUE(err.empty()) << err.front();
+    }
+
+    TempDir dir;  // no book: the engine searches from the first move
+    EnginePipe pipe;
+};
+
+// The position reached from `fen` (start position when empty) by `moves`,
+// as an engine in force mode sees it: its perft 2 and, with `divide`, its
+// divide 1 lines.
+Lines oracle(const std::string& fen, const Lines& moves, bool divide = false) {
+    Engine o;
+    o.send({"force"});
+    if (!fen.empty()) o.send({"setboard " + fen});
+    o.send(moves);
+    Lines out = o.perft2();
+    if (divide && out.size() == 2) {
+        const size_t n = std::stoul(out[0].substr(out[0].rfind(' ') + 1));
+        o.send({"sd 1", "divide"});
+        out = o.collect([](const std::string& l) { return std::regex_search(l, kDivideLine); }, n, nullptr);
+    }
+    o.quit();
+    return out;
+}
+
+struct Ponder {
+    std::string reply;  // the engine's answer to e2e4
+    std::string guess;  // the white move it ponders on
+};
+
+// New game, pondering allowed, a second a move; the engine answers 1.e4 and
+// starts pondering. Returns once the first line of the ponder search is read.
+Ponder startPondering(Engine& e) {
+    Ponder p;
+    e.send({"new", "hard", "st 1", "post", "e2e4"});
+    const EngineMove m = e.awaitMove();
+    p.reply = m.move;
+    for (const auto& l : m.thinking) EXPECT_FALSE(hasGuess(l)) << l;
+    auto r = e.pipe.expectLine(
+        [](const std::string& l) { return std::regex_search(l, kGuess); }, REPLY_MS,
+        "a thinking line with the guess");
+    EXPECT_TRUE(r) << r.describe() << "\n" << e.pipe.transcript();
+    std::smatch g;
+    if (r && std::regex_search(r.line, g, kGuess)) p.guess = g[1];
+    EXPECT_EQ(depthOf(r.line), 1) << "the ponder search starts at depth 1";
+    return p;
+}
+
+// A legal white move after 1.e4 and any black reply that is not `guess`.
+std::string otherMove(const std::string& guess) { return guess == "a2a3" ? "h2h3" : "a2a3"; }
+
+TEST(Ponder, HitContinuesTheSearchAsTheEnginesOwn) {
+    Engine e;
+    const Ponder p = startPondering(e);
+    ASSERT_FALSE(p.guess.empty());
+    // The clock commands an interface sends before each move keep the
+    // ponder search going; then the guessed move arrives.
+    e.send({"time 6000", "otim 6000", p.guess});
+    const EngineMove m = e.awaitMove();
+    // One search from the start of pondering to the move: no new depth 1,
+    // and once the guess has become the real move it is no longer shown.
+    int last = 1;
+    bool hit = false;
+    for (const auto& l : m.thinking) {
+        EXPECT_GT(depthOf(l), last) << "the search started again: " << l;
+        last = depthOf(l);
+        if (!hasGuess(l)) hit = true;
+        EXPECT_FALSE(hit && hasGuess(l)) << "guess shown after the hit: " << l;
+    }
+    EXPECT_TRUE(hit) << "no thinking line after the hit";
+    // The board is the game: 1.e4 reply 2.guess move, and the engine
+    // ponders again (perft waits for that search to be taken back).
+    EXPECT_EQ(e.perft2(), oracle("", {"e2e4", p.reply, p.guess, m.move}));
+    e.quit();
+}
+
+TEST(Ponder, MissPlaysTheRealMoveThenSearches) {
+    Engine e;
+    const Ponder p = startPondering(e);
+    ASSERT_FALSE(p.guess.empty());
+    const std::string played = otherMove(p.guess);
+    e.send({played});
+    const EngineMove m = e.awaitMove();
+    ASSERT_FALSE(m.thinking.empty());
+    // Lines before the miss was seen belong to the ponder search; the new
+    // search starts at depth 1 and shows no guess.
+    size_t i = 0;
+    while (i < m.thinking.size() && hasGuess(m.thinking[i])) i++;
+    ASSERT_LT(i, m.thinking.size()) << "no search after the miss";
+    EXPECT_EQ(depthOf(m.thinking[i]), 1) << m.thinking[i];
+    for (; i < m.thinking.size(); i++) EXPECT_FALSE(hasGuess(m.thinking[i])) << m.thinking[i];
+    EXPECT_EQ(e.perft2(), oracle("", {"e2e4", p.reply, played, m.move}));
+    e.quit();  // also: nothing on stderr, so the real move was not refused
+}
+
+// Commands sent during the ponder search, and the game position afterwards.
+struct CommandCase {
+    const char* name;
+    Lines during;
+    bool engineMoves;         // the engine searches afresh and moves
+    const char* expectLine;   // a line the command must print, or nullptr
+    const char* fen;          // where the game now starts ("" start position)
+    // The game's moves since then, from the engine's first reply and its move
+    // after the command.
+    std::function<Lines(const std::string& reply, const std::string& again)> moves;
+};
+
+const std::vector<CommandCase> kCommandCases = {
+    {"perft works on the game position", {}, false, nullptr, "",
+     [](const std::string& r, const std::string&) { return Lines{"e2e4", r}; }},
+    {"undo takes back the engine's move", {"undo"}, true, nullptr, "",
+     [](const std::string&, const std::string& a) { return Lines{"e2e4", a}; }},
+    {"remove takes back a move pair", {"remove"}, false, nullptr, "",
+     [](const std::string&, const std::string&) { return Lines{}; }},
+    {"new starts again", {"new"}, false, nullptr, "",
+     [](const std::string&, const std::string&) { return Lines{}; }},
+    {"setboard replaces the game", {std::string("setboard ") + kKiwipete}, false, nullptr, kKiwipete,
+     [](const std::string&, const std::string&) { return Lines{}; }},
+    {"refused setboard keeps the game", {"setboard 8/8/8/8/8/8/8/8 w - - 0 1"}, false,
+     "tellusererror Illegal position", "",
+     [](const std::string& r, const std::string&) { return Lines{"e2e4", r}; }},
+    {"go makes the engine play white", {"go"}, true, nullptr, "",
+     [](const std::string& r, const std::string& a) { return Lines{"e2e4", r, a}; }},
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+
+class PonderCommand : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(PonderCommand, ActsOnTheGamePosition) {
+    const CommandCase& c = GetParam();
+    Engine e;
+    const Ponder p = startPondering(e);
+    e.send(c.during);
+    std::string again;
+    if (c.engineMoves) {
+        const EngineMove m = e.awaitMove();
+        again = m.move;
+        size_t i = 0;
+        while (i < m.thinking.size() && hasGuess(m.thinking[i])) i++;
+        ASSERT_LT(i, m.thinking.size()) << "the engine moved without searching";
+        EXPECT_EQ(depthOf(m.thinking[i]), 1) << m.thinking[i];
+    }
+    if (c.expectLine) {
+        auto r = e.pipe.expectLine(std::string(c.expectLine), REPLY_MS);
+        EXPECT_TRUE(r) << r.describe();
+    }
+    EXPECT_EQ(e.perft2(), oracle(c.fen, c.moves(p.reply, again)));
+    e.quit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PonderCommand, ::testing::ValuesIn(kCommandCases),
+                         [](const ::testing::TestParamInfo<CommandCase>& i) {
+                             std::string n = i.param.name;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+TEST(Ponder, DivideWorksOnTheGamePosition) {
+    Engine e;
+    const Ponder p = startPondering(e);
+    const Lines want = oracle("", {"e2e4", p.reply}, true);
+    ASSERT_FALSE(want.empty());
+    e.send({"sd 1", "divide"});
+    EXPECT_EQ(e.collect([](const std::string& l) { return std::regex_search(l, kDivideLine); }, want.size(),
+                        nullptr),
+              want);
+    e.quit();
+}
+
+TEST(Ponder, QuitEndsTheProcess) {
+    Engine e;
+    startPondering(e);
+    e.pipe.send("quit");
+    EXPECT_EQ(e.pipe.waitExit(REPLY_MS), 0);
+}
+
+// After "force" the engine plays neither side; after "easy" it plays its side
+// but no longer ponders. Either way the guess is gone from the board.
+TEST(Ponder, ForceAndEasyStopIt) {
+    {
+        SCOPED_TRACE("force");
+        Engine e;
+        const Ponder p = startPondering(e);
+        e.send({"force"});
+        EXPECT_EQ(e.perft2(), oracle("", {"e2e4", p.reply}));
+        // Moves for both sides are taken, and nothing is pondered on.
+        Lines between;
+        const bool aFile = p.reply.find('a') != std::string::npos || p.guess.find("a6") != std::string::npos;
+        const std::string black = aFile ? "h7h6" : "a7a6";
+        e.send({p.guess, black});
+        EXPECT_EQ(e.perft2(&between), oracle("", {"e2e4", p.reply, p.guess, black}));
+        for (const auto& l : between) EXPECT_TRUE(!isThinking(l) && l.rfind("move", 0) != 0) << l;
+        e.quit();
+    }
+    {
+        SCOPED_TRACE("easy");
+        Engine e;
+        const Ponder p = startPondering(e);
+        e.send({"easy", p.guess});
+        const EngineMove m = e.awaitMove();
+        size_t i = 0;
+        while (i < m.thinking.size() && hasGuess(m.thinking[i])) i++;
+        ASSERT_LT(i, m.thinking.size());
+        EXPECT_EQ(depthOf(m.thinking[i]), 1) << "a ponder hit was taken after easy";
+        // A ponder search would print its first lines before it reads perft.
+        Lines between;
+        EXPECT_EQ(e.perft2(&between), oracle("", {"e2e4", p.reply, p.guess, m.move}));
+        for (const auto& l : between) EXPECT_FALSE(isThinking(l)) << l;
+        e.quit();
+    }
+}
+
+TEST(Ponder, NotWithoutHard) {
+    Engine e;
+    e.send({"new", "st 1", "e2e4"});
+    const EngineMove m = e.awaitMove();
+    Lines between;
+    EXPECT_EQ(e.perft2(&between), oracle("", {"e2e4", m.move}));
+    for (const auto& l : between) EXPECT_FALSE(isThinking(l)) << l;
+    e.quit();
+}
+
+// Pondering waits while the book is in use. The engine first searches the
+// position after 1.d4 itself (book off after setboard), so that a stale
+// principal variation holds a legal guess; then the book plays that same
+// reply from kelbook.pgn, and the guess must not be pondered.
+TEST(Ponder, NotWhileTheBookIsInUse) {
+    Engine e;
+    e.send({"new", "sd 4", "setboard rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1"});
+    const EngineMove first = e.awaitMove();
+    ASSERT_FALSE(first.move.empty());
+    e.dir.write("kelbook.pgn", "[Black \"Kelvaris\"]\n1.d2d4 " + first.move + " 2.c2c4 *\n");
+    e.send({"new", "hard", "sd 4", "d2d4"});
+    const EngineMove book = e.awaitMove();
+    EXPECT_EQ(book.move, first.move);
+    EXPECT_TRUE(book.thinking.empty()) << "not a book move";
+    Lines between;
+    EXPECT_EQ(e.perft2(&between), oracle("", {"d2d4", first.move}));
+    for (const auto& l : between) EXPECT_FALSE(isThinking(l)) << l;
+    // Out of the book, the engine ponders after its move.
+    e.send({"sd 4", "c2c4"});
+    const EngineMove searched = e.awaitMove();
+    EXPECT_FALSE(searched.thinking.empty());
+    auto r = e.pipe.expectLine([](const std::string& l) { return std::regex_search(l, kGuess); }, REPLY_MS,
+                               "a ponder line");
+    EXPECT_TRUE(r) << r.describe();
+    e.quit();
+}
+
+// Black to move loses to Ra8 mate whatever it plays: the guess mates the
+// engine, so it is taken back at once and nothing is pondered. (A ponder
+// search from the mated position would print nothing either; what this
+// checks is that the guess leaves the board and the real mate is announced.)
+TEST(Ponder, GuessThatMatesIsTakenBack) {
+    const char* const fen = "7k/8/6K1/1p6/8/8/8/R7 b - - 0 1";
+    Engine e;
+    e.send({"new", "hard", "sd 4", "post", "force", std::string("setboard ") + fen, "go"});
+    const EngineMove m = e.awaitMove();
+    ASSERT_FALSE(m.thinking.empty());
+    EXPECT_NE(m.thinking.back().find(m.move + " a1a8 "), std::string::npos)
+        << "the principal variation should end in the mate: " << m.thinking.back();
+    Lines between;
+    EXPECT_EQ(e.perft2(&between), oracle(fen, {m.move}));
+    for (const auto& l : between) EXPECT_FALSE(isThinking(l)) << l;
+    e.send({"a1a8"});
+    auto r = e.pipe.expectLine("1-0 {White mates}", REPLY_MS);
+    EXPECT_TRUE(r) << r.describe();
+    e.quit();
+}
+
+}  // namespace
