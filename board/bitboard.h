@@ -52,9 +52,15 @@ inline int bitcnt(u64 x) {
 inline int bitcnt(u64 x) { return __builtin_popcountll(x); }
 #endif
 
+// Takes the lowest square out of a non-empty set. Clearing it with x & (x - 1)
+// needs no table load and does not wait for the bit scan.
 inline int pullLsb(u64* p) {
+#if defined(KELVARIS_TABLE_BITS)
     const int s = getLsb(*p);
-    *p ^= BIT[s];
+#else
+    const int s = __builtin_ctzll(*p);
+#endif
+    *p &= *p - 1;
     return s;
 }
 
