@@ -6,11 +6,16 @@
 
 constexpr int MAX_MOVES = 256;
 
+// The count is kept in a local while appending: list words and the count may
+// alias as far as the compiler knows, which would put a store and a reload of
+// *n on the path of every word.
 inline void regMoves(Move m, u64 targets, Move* list, int* n, int capture) {
+    int k = *n;
     while (targets) {
         const int t = pullLsb(&targets);
-        list[(*n)++] = m | static_cast<Move>(t) << 6 | (capture ? static_cast<Move>(identPiece(t)) << 19 : 0);
+        list[k++] = m | static_cast<Move>(t) << 6 | (capture ? static_cast<Move>(identPiece(t)) << 19 : 0);
     }
+    *n = k;
 }
 
 inline void regMovesCaps(Move m, u64 captures, u64 quiets, Move* list, int* n) {
@@ -19,21 +24,25 @@ inline void regMovesCaps(Move m, u64 captures, u64 quiets, Move* list, int* n) {
 }
 
 inline void regPromotions(int from, int c, u64 targets, Move* list, int* n, int capture, int queen) {
+    int k = *n;
     while (targets) {
         const int t = pullLsb(&targets);
         const Move m = static_cast<Move>(from | c << 18 | PAWN << 15 | t << 6) |
                        (capture ? static_cast<Move>(identPiece(t)) << 19 : 0);
-        if (queen) list[(*n)++] = m | QUEEN << 12;
-        list[(*n)++] = m | KNIGHT << 12;
-        list[(*n)++] = m | ROOK << 12;
-        list[(*n)++] = m | BISHOP << 12;
+        if (queen) list[k++] = m | QUEEN << 12;
+        list[k++] = m | KNIGHT << 12;
+        list[k++] = m | ROOK << 12;
+        list[k++] = m | BISHOP << 12;
     }
+    *n = k;
 }
 
 inline void regKings(Move m, u64 targets, Move* list, int* n, int c, int capture) {
+    int k = *n;
     while (targets) {
         const int t = pullLsb(&targets);
         if (battacked(t, c)) continue;
-        list[(*n)++] = m | static_cast<Move>(t) << 6 | (capture ? static_cast<Move>(identPiece(t)) << 19 : 0);
+        list[k++] = m | static_cast<Move>(t) << 6 | (capture ? static_cast<Move>(identPiece(t)) << 19 : 0);
     }
+    *n = k;
 }
