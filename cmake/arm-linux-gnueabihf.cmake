@@ -15,3 +15,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L /usr/arm-linux-gnueabihf)
+
+# ARMv7 has no 64-bit count-trailing-zeros: __builtin_ctzll becomes a call to
+# libgcc's __ctzdi2.  Under qemu-arm the 16-bit tables made perft about a third
+# faster and search no slower, so this build uses them unless told otherwise.
+set(KELVARIS_TABLE_BITS ON CACHE BOOL "Use the 16-bit tables instead of the bit-scan and popcount builtins")
