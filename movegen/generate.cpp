@@ -41,7 +41,10 @@ static inline u64 pinnedPawnCaptures(int sq, int c, int k, u64 enemy) {
     return (pinnedEpTarget(c) | enemy) & pcaps[kind + 64 * c + sq];
 }
 
-void generateCaps(u64, int c, int k, u64 pin, Move* list, int* n) {
+// The captures stage. With KEEP it leaves the attack set of every slider it
+// visits in att[square], for the quiet stage of the same position.
+template <bool KEEP>
+static void capsStage(int c, int k, u64 pin, Move* list, int* n, u64* att) {
     const u64 own = colorb[c], enemy = colorb[c ^ 1], o = own | enemy, empty = ~o;
     const int ep = flags & EP_MASK;
 
@@ -89,22 +92,32 @@ void generateCaps(u64, int c, int k, u64 pin, Move* list, int* n) {
     }
     for (u64 b = own & pieceb[BISHOP] & ~pin; b;) {
         const int sq = pullLsb(&b);
-        regMoves(pieceWord(sq, BISHOP, c), bishopAttacks(o, sq) & enemy, list, n, 1);
+        const u64 a = bishopAttacks(o, sq);
+        if (KEEP) att[sq] = a;
+        regMoves(pieceWord(sq, BISHOP, c), a & enemy, list, n, 1);
     }
     for (u64 b = own & pieceb[ROOK] & ~pin; b;) {
         const int sq = pullLsb(&b);
-        regMoves(pieceWord(sq, ROOK, c), rookAttacks(o, sq) & enemy, list, n, 1);
+        const u64 a = rookAttacks(o, sq);
+        if (KEEP) att[sq] = a;
+        regMoves(pieceWord(sq, ROOK, c), a & enemy, list, n, 1);
     }
     for (u64 b = own & pieceb[QUEEN] & ~pin; b;) {
         const int sq = pullLsb(&b);
-        regMoves(pieceWord(sq, QUEEN, c), (rookAttacks(o, sq) | bishopAttacks(o, sq)) & enemy, list, n, 1);
+        const u64 a = rookAttacks(o, sq) | bishopAttacks(o, sq);
+        if (KEEP) att[sq] = a;
+        regMoves(pieceWord(sq, QUEEN, c), a & enemy, list, n, 1);
     }
     for (u64 b = pin & (pieceb[BISHOP] | pieceb[ROOK] | pieceb[QUEEN]); b;) {
         const int sq = pullLsb(&b);
         const int piece = identPiece(sq);
-        regMoves(pieceWord(sq, piece, c), pinnedSliderTargets(sq, piece, k, o) & enemy, list, n, 1);
+        const u64 a = pinnedSliderTargets(sq, piece, k, o);
+        if (KEEP) att[sq] = a;
+        regMoves(pieceWord(sq, piece, c), a & enemy, list, n, 1);
     }
 }
+
+void generateCaps(u64, int c, int k, u64 pin, Move* list, int* n) { capsStage<false>(c, k, pin, list, n, nullptr); }
 
 // Castling after the moves of the rook on sq; rook and king stand on their
 // squares whenever the right is still set.
@@ -130,7 +143,10 @@ static inline void castlingFor(int sq, int c, u64 o, Move* list, int* n) {
     }
 }
 
-void generateNonCaps(u64 ch, int c, int k, u64 pin, Move* list, int* n) {
+// The quiet stage. With REUSE the sliders' attack sets come from att, left
+// there by capsStage<true> for this same position.
+template <bool REUSE>
+static void nonCapsStage(u64 ch, int c, int k, u64 pin, Move* list, int* n, const u64* att) {
     const u64 own = colorb[c], enemy = colorb[c ^ 1], o = own | enemy, empty = ~o;
     const int forward = c == WHITE ? 8 : -8;
 
@@ -176,22 +192,34 @@ void generateNonCaps(u64 ch, int c, int k, u64 pin, Move* list, int* n) {
     const bool mayCastle = (flags & CASTLE_ALL) && !ch;
     for (u64 b = own & pieceb[ROOK] & ~pin; b;) {
         const int sq = pullLsb(&b);
-        regMoves(pieceWord(sq, ROOK, c), rookAttacks(o, sq) & empty, list, n, 0);
+        regMoves(pieceWord(sq, ROOK, c), (REUSE ? att[sq] : rookAttacks(o, sq)) & empty, list, n, 0);
         if (mayCastle) castlingFor(sq, c, o, list, n);
     }
     for (u64 b = own & pieceb[BISHOP] & ~pin; b;) {
         const int sq = pullLsb(&b);
-        regMoves(pieceWord(sq, BISHOP, c), bishopAttacks(o, sq) & empty, list, n, 0);
+        regMoves(pieceWord(sq, BISHOP, c), (REUSE ? att[sq] : bishopAttacks(o, sq)) & empty, list, n, 0);
     }
     for (u64 b = own & pieceb[QUEEN] & ~pin; b;) {
         const int sq = pullLsb(&b);
-        regMoves(pieceWord(sq, QUEEN, c), (rookAttacks(o, sq) | bishopAttacks(o, sq)) & empty, list, n, 0);
+        const u64 a = REUSE ? att[sq] : rookAttacks(o, sq) | bishopAttacks(o, sq);
+        regMoves(pieceWord(sq, QUEEN, c), a & empty, list, n, 0);
     }
     for (u64 b = pin & (pieceb[BISHOP] | pieceb[ROOK] | pieceb[QUEEN]); b;) {
         const int sq = pullLsb(&b);
         const int piece = identPiece(sq);
-        regMoves(pieceWord(sq, piece, c), pinnedSliderTargets(sq, piece, k, o) & empty, list, n, 0);
+        const u64 a = REUSE ? att[sq] : pinnedSliderTargets(sq, piece, k, o);
+        regMoves(pieceWord(sq, piece, c), a & empty, list, n, 0);
     }
+}
+
+void generateNonCaps(u64 ch, int c, int k, u64 pin, Move* list, int* n) {
+    nonCapsStage<false>(ch, c, k, pin, list, n, nullptr);
+}
+
+void generateAll(int c, int k, u64 pin, Move* list, int* n) {
+    u64 att[64];
+    capsStage<true>(c, k, pin, list, n, att);
+    nonCapsStage<true>(0, c, k, pin, list, n, att);
 }
 
 int generateCheckEsc(u64 ch, u64 allowed, int c, int k, Move* list, int* n) {
@@ -260,6 +288,10 @@ int generate(u64 ch, int c, int ply, int caps, int noncaps) {
     movenum[ply] = 0;
     const u64 pin = pinnedPieces(kingpos[c], c ^ 1);
     if (ch) return generateCheckEsc(ch, ~pin, c, kingpos[c], movelist[ply], &movenum[ply]);
+    if (caps && noncaps) {
+        generateAll(c, kingpos[c], pin, movelist[ply], &movenum[ply]);
+        return movenum[ply];
+    }
     if (caps) generateCaps(0, c, kingpos[c], pin, movelist[ply], &movenum[ply]);
     if (noncaps) generateNonCaps(0, c, kingpos[c], pin, movelist[ply], &movenum[ply]);
     return movenum[ply];

@@ -10,4 +10,7 @@ extern int movenum[MAX_PLY];
 int generateCheckEsc(u64 ch, u64 allowed, int c, int k, Move* list, int* n);
 void generateCaps(u64 ch, int c, int k, u64 pin, Move* list, int* n);
 void generateNonCaps(u64 ch, int c, int k, u64 pin, Move* list, int* n);
+// generateCaps then generateNonCaps, not in check: the same list in the same
+// order, with each slider's attack set looked up once for both.
+void generateAll(int c, int k, u64 pin, Move* list, int* n);
 int generate(u64 ch, int c, int ply, int caps, int noncaps);

@@ -22,8 +22,7 @@ uint64_t perft(int c, int d, int print) {
     if (ch) {
         generateCheckEsc(ch, ~pin, c, k, list, n);
     } else {
-        generateCaps(0, c, k, pin, list, n);
-        generateNonCaps(0, c, k, pin, list, n);
+        generateAll(c, k, pin, list, n);
     }
     // The last ply is counted from the list: every generated move is legal.
     if (d == 1 && !print) return static_cast<uint64_t>(*n);

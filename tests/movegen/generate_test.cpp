@@ -117,6 +117,12 @@ TEST_F(Generate, ListsComeOutCompleteAndInGenerationOrder) {
         EXPECT_EQ(texts(l.moves), tc.expected);
         EXPECT_EQ(l.result, tc.result);
         EXPECT_TRUE(snapshot() == before) << "the generator left the board changed";
+        if (tc.gen == EVASIONS) continue;
+        // The one-pass full list that perft and generate use is the two stages joined.
+        const auto joined = runGen(FULL);
+        int n = 0;
+        generateAll(onmove, kingpos[onmove], pinnedPieces(kingpos[onmove], onmove ^ 1), movelist[0], &n);
+        EXPECT_EQ(std::vector<Move>(movelist[0], movelist[0] + n), joined.moves);
     }
 }
 
