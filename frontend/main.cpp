@@ -12,6 +12,9 @@
 int main(int argc, char** argv) {
     std::setbuf(stdout, nullptr);
     std::setbuf(stdin, nullptr);
+    // C makes stderr unbuffered, but the Windows runtime (as run under wine)
+    // held the last line end of each "Illegal move" message until the next write.
+    std::setbuf(stderr, nullptr);
     std::signal(SIGINT, SIG_IGN);
 
     _init_bittables();
