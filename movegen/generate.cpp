@@ -41,6 +41,26 @@ static inline u64 pinnedPawnCaptures(int sq, int c, int k, u64 enemy) {
     return (pinnedEpTarget(c) | enemy) & pcaps[kind + 64 * c + sq];
 }
 
+constexpr u64 FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
+constexpr u64 SEVENTH[2] = {0x00ff000000000000ULL, 0x000000000000ff00ULL};
+
+// The pawns that can add anything to the captures stage: an enemy man on a
+// capture square, the en-passant square in reach, or the seventh rank. The
+// others would add nothing, so skipping them keeps the list as it is.
+static inline u64 pawnsWithCaptures(u64 pawns, u64 enemy, int c, int ep) {
+    u64 r = c == WHITE ? ((enemy >> 7) & ~FILE_A) | ((enemy >> 9) & ~FILE_H)
+                       : ((enemy << 9) & ~FILE_A) | ((enemy << 7) & ~FILE_H);
+    r |= SEVENTH[c];
+    if (ep) r |= pcaps[64 * (c ^ 1) + ep];
+    return pawns & r;
+}
+
+// The pawns that can add anything to the quiet stage: a free square ahead,
+// or the seventh rank (under-promotions by capture).
+static inline u64 pawnsWithQuiets(u64 pawns, u64 empty, int c) {
+    return pawns & ((c == WHITE ? empty >> 8 : empty << 8) | SEVENTH[c]);
+}
+
 // The captures stage. With KEEP it leaves the attack set of every slider it
 // visits in att[square], for the quiet stage of the same position.
 template <bool KEEP>
@@ -51,7 +71,7 @@ static void capsStage(int c, int k, u64 pin, Move* list, int* n, u64* att) {
     regKings(pieceWord(k, KING, c), kmoves[k] & enemy, list, n, c, 1);
 
     const u64 pawns = own & pieceb[PAWN];
-    for (u64 b = pawns & ~pin; b;) {
+    for (u64 b = pawnsWithCaptures(pawns & ~pin, enemy, c, ep); b;) {
         const int sq = pullLsb(&b);
         u64 caps = pcaps[64 * c + sq] & enemy;
         const Move pw = pieceWord(sq, PAWN, c);
@@ -153,7 +173,7 @@ static void nonCapsStage(u64 ch, int c, int k, u64 pin, Move* list, int* n, cons
     regKings(pieceWord(k, KING, c), kmoves[k] & empty, list, n, c, 0);
 
     const u64 pawns = own & pieceb[PAWN];
-    for (u64 b = pawns & ~pin; b;) {
+    for (u64 b = pawnsWithQuiets(pawns & ~pin, empty, c); b;) {
         const int sq = pullLsb(&b);
         u64 push = pmoves[64 * c + sq] & empty;
         if (push && onSecond(sq, c)) push = (pmoves[64 * c + sq] | pmoves[64 * c + sq + forward]) & empty;

@@ -66,6 +66,11 @@ const ListCase kLists[] = {
       "a8d8", "e8c8", "h8h2", "h8h3", "h8h4", "h8h5", "h8h6", "h8h7", "h8f8", "h8g8", "e8g8"},
      24},
 
+    {"edge pawns capture inward", "4k3/8/8/1p4p1/P6P/8/8/4K3 w - - 0 1", CAPS, {"a4b5", "h4g5"}, 2},
+    {"black edge pawns capture inward", "4k3/8/8/p6p/1P4P1/8/8/4K3 b - - 0 1", CAPS, {"a5b4", "h5g4"}, 2},
+    {"blocked pawns stay, the free ones push", "4k3/8/8/p6p/P5pP/6P1/8/4K3 w - - 0 1", NONCAPS,
+     {"e1d1", "e1f1", "e1d2", "e1e2", "e1f2"}, 5},
+
     {"en passant would open the fifth rank to the rook", "8/8/8/K2pP2r/8/8/8/7k w - d6 0 1", CAPS, {}, 0},
     {"en passant with the rook off the rank", "8/8/8/K2pP3/7r/8/8/7k w - d6 0 1", CAPS, {"e5d6"}, 1},
     {"black: en passant would open the fourth rank", "8/8/8/8/R2pP2k/8/8/K7 b - e3 0 1", CAPS, {}, 0},
