@@ -49,6 +49,7 @@ TEST(ExecMove, StoresTheKeyOfTheSameBoardSetUpFromText) {
         const u64 wanted = hstack[plyIndex()];
         const BoardSnapshot board = snapshot();
         setPosition(c.before);
+        hstack[plyIndex() + 1] = 0;  // whatever stands there must be written anew
         ASSERT_EQ(play(c.move), GAME_ON) << c.move;
         EXPECT_EQ(hstack[plyIndex()], wanted) << c.before << " + " << c.move;
         BoardSnapshot played = snapshot();
