@@ -28,10 +28,18 @@ while getopts "d:pt:h" opt; do
     *) sed -n '2,18s/^# \{0,1\}//p' "$0"; exit 2 ;;
   esac
 done
-shift $((OPTIND - 1))
+# getopts takes a "--" that follows the options as its own end mark, so
+# "-d DIR -- -st 0:01" arrives here without it: then there are no positional
+# arguments and everything left is for xboard.
+last=$((OPTIND - 1))
+xb_only=0
+[ "$last" -gt 0 ] && [ "${!last}" = "--" ] && xb_only=1
+shift "$last"
 pos=()
-while [ $# -gt 0 ] && [ "$1" != "--" ]; do pos+=("$1"); shift; done
-[ $# -gt 0 ] && shift
+if [ "$xb_only" -eq 0 ]; then
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do pos+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+fi
 xbopts=("$@")
 [ ${#xbopts[@]} -eq 0 ] && xbopts=(-tc 0:05 -inc 0.1)
 
