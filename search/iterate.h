@@ -10,7 +10,7 @@ extern int value[64];
 
 constexpr int MAX_SEARCH_DEPTH = 63;
 // Kept back from a fixed time per move (milliseconds).
-constexpr uint64_t FIXED_TIME_RESERVE_MS = 100;
+constexpr uint64_t FIXED_TIME_RESERVE_MS = 150;
 
 // Sets searchtime and maxtime from the clock settings and the game ply.
 void setTimeBudget(int timeLeft);
