@@ -306,7 +306,7 @@ int generateCheckEsc(u64 ch, u64 allowed, int c, int k, Move* list, int* n) {
 
 int generate(u64 ch, int c, int ply, int caps, int noncaps) {
     movenum[ply] = 0;
-    const u64 pin = pinnedPieces(kingpos[c], c ^ 1);
+    const u64 pin = pinsOn(kingpos[c], c);
     if (ch) return generateCheckEsc(ch, ~pin, c, kingpos[c], movelist[ply], &movenum[ply]);
     if (caps && noncaps) {
         generateAll(c, kingpos[c], pin, movelist[ply], &movenum[ply]);

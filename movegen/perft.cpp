@@ -15,7 +15,7 @@ uint64_t perft(int c, int d, int print) {
     const int slot = 63 - d;
     const int k = kingpos[c];
     const u64 ch = attacked(k, c);
-    const u64 pin = pinnedPieces(k, c ^ 1);
+    const u64 pin = pinsOn(k, c);
     Move* list = movelist[slot];
     int* n = &movenum[slot];
     *n = 0;
