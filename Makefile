@@ -6,8 +6,10 @@ ASAN_BUILD ?= build-asan
 GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CROSS      := arm-linux-gnueabihf i686-linux-gnu x86_64-w64-mingw32
-# Perft node budget of the suite test under emulation (native runs use the default).
-CROSS_PERFT_BUDGET ?= 200000
+# Perft node budget of the suite test in the cross builds. The native budget
+# costs the ARM build about 8 s under qemu-arm's JIT, so they check as much;
+# lower it on hosts where the emulators are slow.
+CROSS_PERFT_BUDGET ?= 5000000
 
 .PHONY: run test engine sanitize-test cross cross-test bench match deps clean
 
