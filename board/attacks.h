@@ -20,21 +20,12 @@ constexpr int RAY_XRAY = 0x8000;
 // pcaps kinds
 constexpr int PCAP_BOTH = 0, PCAP_45 = 128, PCAP_135 = 256;
 
-// Other 64-bit targets also gather a line's bits with one multiplication,
-// fewer steps than the shifts (about 7% on perft); 32-bit targets keep the
-// shifts, where a 64-bit product takes several instructions. The diagonal key
-// keeps the shift version's values (files b-g in bits 1-6); the file key puts
-// ranks 7..2 in bits 1-6, a different order of the same six squares. Tables
-// are filled and read with the same keys, so every attack set is unchanged.
-#if !defined(_WIN32) && (defined(__x86_64__) || defined(__aarch64__))
-#define KELVARIS_MULTIPLY_KEYS 1
-#endif
-
+// Windows gathers a line's bits with one multiplication; every other build
+// folds bytes and shifts. Tables are filled and read with the build's own keys,
+// so the attack sets are the same everywhere.
 inline int keyDiag(u64 x) {
 #if defined(_WIN32)
     return static_cast<int>((x * 0x0202020202020202ULL) >> 57);
-#elif defined(KELVARIS_MULTIPLY_KEYS)
-    return static_cast<int>((x * 0x0202020202020202ULL) >> 57) & 0x7e;
 #else
     uint32_t y = static_cast<uint32_t>(x >> 32) | static_cast<uint32_t>(x);
     y |= y >> 16;
@@ -46,7 +37,7 @@ inline int keyDiag(u64 x) {
 inline int key000(u64 o, int s) { return static_cast<int>((o >> (8 * rankOf(s))) & 0x7e); }
 
 inline int key090(u64 o, int s) {
-#if defined(_WIN32) || defined(KELVARIS_MULTIPLY_KEYS)
+#if defined(_WIN32)
     return static_cast<int>((((o >> fileOf(s)) & 0x0001010101010101ULL) * 0x0080402010080400ULL) >> 57);
 #else
     const u64 x = o >> fileOf(s);
