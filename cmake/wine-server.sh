@@ -17,8 +17,14 @@ case "${1:-}" in
     mkdir -p "$(dirname "$WINEPREFIX")"
     {
       echo "== start $(date '+%F %T') prefix $WINEPREFIX"
-      wineboot -i
-      wineserver -w
+      # Creating a prefix takes ~9 s, updating an existing one ~2.5 s: skip that.
+      if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        # A persistent server left from an interrupted run would keep the
+        # wait below from ever returning.
+        wineserver -k
+        wineboot -i
+        wineserver -w
+      fi
       setsid wineserver -p &
       # The server forks itself; give the new one a moment before using it.
       sleep 0.2
