@@ -19,17 +19,6 @@ const char* sfen = "rnbqkbnr/pppppppp/////PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const int pval[8] = {0, 100, 290, 0, 100, 310, 500, 950};
 int setupPly;
 
-int identPiece(int sq) {
-    const u64 b = BIT[sq];
-    if (pieceb[PAWN] & b) return PAWN;
-    if (pieceb[KNIGHT] & b) return KNIGHT;
-    if (pieceb[BISHOP] & b) return BISHOP;
-    if (pieceb[ROOK] & b) return ROOK;
-    if (pieceb[QUEEN] & b) return QUEEN;
-    if (pieceb[KING] & b) return KING;
-    return ENP;
-}
-
 // Copies the next blank-separated field of at most max characters into out.
 // Returns the text after it, or nullptr when the field is longer than max.
 static const char* nextField(const char* p, char* out, size_t max) {

@@ -28,7 +28,18 @@ inline int plyIndex() { return count & PLY_MASK; }
 inline int halfmoves() { return count >> 10; }
 inline u64 occupied() { return colorb[0] | colorb[1]; }
 
-int identPiece(int sq);
+// Piece code on sq, tested pawn, knight, bishop, rook, queen, king; the
+// en-passant marker 4 when no piece stands there (an empty en-passant target).
+inline int identPiece(int sq) {
+    const u64 b = BIT[sq];
+    if (pieceb[PAWN] & b) return PAWN;
+    if (pieceb[KNIGHT] & b) return KNIGHT;
+    if (pieceb[BISHOP] & b) return BISHOP;
+    if (pieceb[ROOK] & b) return ROOK;
+    if (pieceb[QUEEN] & b) return QUEEN;
+    if (pieceb[KING] & b) return KING;
+    return ENP;
+}
 
 // Result of reading a FEN text.
 enum FenResult { FEN_OK = 0, FEN_MALFORMED = 1, FEN_UNPLAYABLE = 2 };

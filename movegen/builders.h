@@ -6,20 +6,6 @@
 
 constexpr int MAX_MOVES = 256;
 
-// The captured piece on t, as identPiece finds it (pawn, knight, bishop,
-// rook, queen, king; the en-passant marker for an empty square), inline for
-// the builders' inner loops.
-inline int capturedOn(int t) {
-    const u64 b = BIT[t];
-    if (pieceb[PAWN] & b) return PAWN;
-    if (pieceb[KNIGHT] & b) return KNIGHT;
-    if (pieceb[BISHOP] & b) return BISHOP;
-    if (pieceb[ROOK] & b) return ROOK;
-    if (pieceb[QUEEN] & b) return QUEEN;
-    if (pieceb[KING] & b) return KING;
-    return ENP;
-}
-
 // The count is kept in a local while appending: list words and the count may
 // alias as far as the compiler knows, which would put a store and a reload of
 // *n on the path of every word.
@@ -27,7 +13,7 @@ inline void regMoves(Move m, u64 targets, Move* list, int* n, int capture) {
     int k = *n;
     while (targets) {
         const int t = pullLsb(&targets);
-        list[k++] = m | static_cast<Move>(t) << 6 | (capture ? static_cast<Move>(capturedOn(t)) << 19 : 0);
+        list[k++] = m | static_cast<Move>(t) << 6 | (capture ? static_cast<Move>(identPiece(t)) << 19 : 0);
     }
     *n = k;
 }
@@ -42,7 +28,7 @@ inline void regPromotions(int from, int c, u64 targets, Move* list, int* n, int 
     while (targets) {
         const int t = pullLsb(&targets);
         const Move m = static_cast<Move>(from | c << 18 | PAWN << 15 | t << 6) |
-                       (capture ? static_cast<Move>(capturedOn(t)) << 19 : 0);
+                       (capture ? static_cast<Move>(identPiece(t)) << 19 : 0);
         if (queen) list[k++] = m | QUEEN << 12;
         list[k++] = m | KNIGHT << 12;
         list[k++] = m | ROOK << 12;
@@ -56,7 +42,7 @@ inline void regKings(Move m, u64 targets, Move* list, int* n, int c, int capture
     while (targets) {
         const int t = pullLsb(&targets);
         if (battacked(t, c)) continue;
-        list[k++] = m | static_cast<Move>(t) << 6 | (capture ? static_cast<Move>(capturedOn(t)) << 19 : 0);
+        list[k++] = m | static_cast<Move>(t) << 6 | (capture ? static_cast<Move>(identPiece(t)) << 19 : 0);
     }
     *n = k;
 }

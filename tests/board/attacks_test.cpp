@@ -17,12 +17,6 @@ class Attacks : public ::testing::Test {
     void SetUp() override { initEngineTables(); }
 };
 
-u64 squares(std::initializer_list<const char*> names) {
-    u64 b = 0;
-    for (const char* n : names) b |= BIT[sq(n)];
-    return b;
-}
-
 TEST_F(Attacks, RankEntriesOfARookOnA1) {
     const int a1 = sq("a1");
     EXPECT_EQ(rays[128 * a1 + key000(0, a1)], squares({"b1", "c1", "d1", "e1", "f1", "g1", "h1"}));

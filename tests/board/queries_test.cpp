@@ -18,12 +18,6 @@ class Queries : public ::testing::Test {
     void SetUp() override { initEngineTables(); }
 };
 
-u64 squares(std::initializer_list<const char*> names) {
-    u64 b = 0;
-    for (const char* n : names) b |= BIT[sq(n)];
-    return b;
-}
-
 TEST_F(Queries, PawnsAttackForwardOnly) {
     setPosition("4k3/8/8/3p4/8/8/8/4K3 w - - 0 1");
     EXPECT_EQ(battacked(sq("e4"), WHITE), 1);

@@ -10,20 +10,9 @@
 #include "frontend/loop.h"
 #include "movegen/generate.h"
 #include "support/engine_setup.h"
+#include "support/search_setup.h"
 
 namespace {
-
-// A search as calc starts one, with no clock and nothing remembered.
-void freshSearch() {
-    kelvaris_bench::clearSearchMemory();
-    pondering = 0;
-    sabort = 0;
-    noabort = 0;
-    nodes = qnodes = 0;
-    iter = 1;
-    searchtime = maxtime = ~0ULL >> 1;
-    starttime = getTime();
-}
 
 int rootSearch(int depth, int ply = 0) {
     freshSearch();

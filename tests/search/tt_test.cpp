@@ -8,19 +8,9 @@
 #include "bench/bench_positions.h"
 #include "movegen/generate.h"
 #include "support/engine_setup.h"
+#include "support/search_setup.h"
 
 namespace {
-
-void freshSearch() {
-    kelvaris_bench::clearSearchMemory();
-    pondering = 0;
-    sabort = 0;
-    noabort = 0;
-    nodes = qnodes = 0;
-    iter = 1;
-    searchtime = maxtime = ~0ULL >> 1;
-    starttime = getTime();
-}
 
 // A null-window search below the root, with the tables left as they are.
 int probeSearch(int side, int depth, int ply, int alpha, int nullOk) {

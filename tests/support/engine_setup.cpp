@@ -28,6 +28,12 @@ void setPosition(const std::string& fen) {
 
 int sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
 
+u64 squares(std::initializer_list<const char*> names) {
+    u64 b = 0;
+    for (const char* n : names) b |= BIT[sq(n)];
+    return b;
+}
+
 std::string moveText(Move m) {
     std::string s;
     s += static_cast<char>('a' + (FROM(m) & 7));

@@ -1,6 +1,7 @@
 // Builds the engine's tables once per test binary and gives helpers to set up
 // positions and read the board.
 #pragma once
+#include <initializer_list>
 #include <string>
 
 #include "board/moves.h"
@@ -11,6 +12,8 @@ void initEngineTables();
 void setPosition(const std::string& fen);
 // Square index of a name such as "e4".
 int sq(const char* name);
+// The set of the named squares.
+u64 squares(std::initializer_list<const char*> names);
 // Coordinate text of a move, "e7e8q" style.
 std::string moveText(Move m);
 
