@@ -16,15 +16,15 @@ inline u64 boundKey(int side, int depth) {
 
 void clearTables();
 
-// A bound entry: value + 32768 in bits 0-15, the upper-bound bit, key bits 21-63.
-inline void storeBound(u64 key, int value, bool upper) {
-    hashDB[key & DB_INDEX] = (key & ~DB_INDEX) | static_cast<u64>(value + 32768) | (upper ? DB_UPPER : 0);
+// A bound entry: score + 32768 in bits 0-15, the upper-bound bit, key bits 21-63.
+inline void storeBound(u64 key, int score, bool upper) {
+    hashDB[key & DB_INDEX] = (key & ~DB_INDEX) | static_cast<u64>(score + 32768) | (upper ? DB_UPPER : 0);
 }
-// Returns true on a match and sets *value and *upper.
-inline bool probeBound(u64 key, int* value, bool* upper) {
+// Returns true on a match and sets *score and *upper.
+inline bool probeBound(u64 key, int* score, bool* upper) {
     const u64 e = hashDB[key & DB_INDEX];
     if ((e ^ key) > DB_INDEX) return false;
-    *value = static_cast<int>(e & 0xffff) - 32768;
+    *score = static_cast<int>(e & 0xffff) - 32768;
     *upper = (e & DB_UPPER) != 0;
     return true;
 }

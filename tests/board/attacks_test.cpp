@@ -68,7 +68,13 @@ TEST_F(Attacks, TableLookupsEqualSlowStepping) {
     const Lookup xray[4] = {rankXray, fileXray, diag45Xray, diag135Xray};
     const Walker walker[4] = {_rook0, _rook90, _bishop45, _bishop135};
     const u64 fileAH = 0x8181818181818181ULL, rank18 = 0xff000000000000ffULL;
-    const u64 edges[4] = {fileAH, rank18, fileAH, fileAH};
+#if defined(_WIN32)
+    // The Windows diagonal key takes files a-g, so only the h-file is ignored.
+    const u64 diagEdge = 0x8080808080808080ULL;
+#else
+    const u64 diagEdge = fileAH;
+#endif
+    const u64 edges[4] = {fileAH, rank18, diagEdge, diagEdge};
 
     std::mt19937_64 rng(2024);
     for (int s = 0; s < 64; s++) {
