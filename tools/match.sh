@@ -11,8 +11,8 @@
 #             (default: a new directory under /tmp)
 #   -p        pondering on for both engines (default off)
 #   -t SECS   kill the match after SECS seconds (default: no limit)
-#   after --  xboard options, e.g. -tc 0:05 -inc 0.1 | -mps 40 -tc 1 | -st 1
-#             (default -tc 0:05 -inc 0.1)
+#   after --  xboard options, e.g. -tc 0:05 -inc 0.1 | -mps 40 -tc 1 | -st 0:01
+#             (default -tc 0:05 -inc 0.1); -st and -tc take minutes[:seconds]
 # Several matches can run at once: each gets its own X display, HOME and DIR.
 # Exit status: 0 when xboard finished the match normally, 1 otherwise.
 set -u
@@ -89,19 +89,27 @@ done
 display=$(tr -dc 0-9 <"$dir/display")
 [ -n "$display" ] || { echo "match.sh: Xvfb did not start, see $dir/xvfb.log" >&2; exit 1; }
 
+# Each engine starts through a small script that notes its pid and then
+# execs the engine in that same process, so xboard's signals reach it.
+for r in first second; do
+  cmd=$first; [ $r = second ] && cmd=$second
+  printf '#!/bin/sh\necho $$ >>"%s/%s.pids"\nexec %s\n' "$dir" "$r" "$cmd" >"$dir/$r.sh"
+  chmod +x "$dir/$r.sh"
+  : >"$dir/$r.pids"
+done
+
 HOME=$dir/home DISPLAY=:$display xboard -noGUI -xexit -autoCallFlag true \
   -matchPause 300 -saveSettingsOnExit false -soundProgram "" "$ponder" \
-  -mg "$games" -fcp "$first" -fd "$dir" -fn "$fname" \
-  -scp "$second" -sd "$dir/opponent" -sn "$sname" \
+  -mg "$games" -fcp "$dir/first.sh" -fd "$dir" -fn "$fname" \
+  -scp "$dir/second.sh" -sd "$dir/opponent" -sn "$sname" \
   -sgf "$pgn" -debug -nameOfDebugFile "$dbg" "${xbopts[@]}" \
   </dev/null >"$out" 2>&1 &
 xb_pid=$!
 
 # Watch the engines: xboard only notices a dead engine when it next writes
-# to it or its clock runs out.  The first engine runs in $dir, the opponent
-# in $dir/opponent, which tells them apart.  A death not preceded by xboard
-# sending "quit" to that engine is a crash; it ends the match at once.
-declare -A role=() died=([first]=0 [second]=0) crash=([first]=0 [second]=0)
+# to it or its clock runs out.  A death not preceded by xboard sending
+# "quit" to that engine is a crash; it ends the match at once.
+declare -A seen=() role=() died=([first]=0 [second]=0) crash=([first]=0 [second]=0)
 alive() {
   [ -r "/proc/$1/stat" ] || return 1
   local st; st=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)
@@ -109,12 +117,10 @@ alive() {
 }
 start=$SECONDS
 while alive "$xb_pid"; do
-  for p in $(pgrep -P "$xb_pid"); do
-    [ -n "${role[$p]:-}" ] && continue
-    case $(readlink "/proc/$p/cwd" 2>/dev/null) in
-      "$dir/opponent") role[$p]=second ;;
-      "$dir") role[$p]=first ;;
-    esac
+  for r in first second; do
+    for p in $(cat "$dir/$r.pids"); do
+      [ -n "${seen[$p]:-}" ] || { seen[$p]=1; role[$p]=$r; }
+    done
   done
   for p in "${!role[@]}"; do
     alive "$p" && continue
@@ -149,12 +155,18 @@ done
 # Results come from the debug log rather than the PGN, which leaves out
 # games that ended before a move was made.  Each game starts with
 # "New game (N): ... (w)" (or "(b)"): the first engine's colour.  The first
-# "result" sent to the first engine gives its result and the reason.  A game
-# cut short by a crash is lost by the engine that crashed.
+# "result" sent to the first engine gives its result and the reason.  The
+# game a crash cut short (result "*") is lost by the engine that crashed.
 touch "$dbg"
-awk -v F="$fname" -v S="$sname" -v n="$games" -v cf="${crash[first]}" -v cs="${crash[second]}" '
+xs=$(sed -n 's/.*final score \([0-9]*-[0-9]*-[0-9]*\).*/\1/p' "$out")
+awk -v xs="$xs" -v F="$fname" -v S="$sname" -v n="$games" -v cf="${crash[first]}" -v cs="${crash[second]}" '
   function score(res, reason,   loser) {
     played++
+    if (res == "*" && (cf || cs) && !charged) {
+      charged = 1
+      if (cf) l++; else w++
+      return
+    }
     if (res == "1/2-1/2") d++
     else if ((res == "1-0" && fw) || (res == "0-1" && !fw)) w++
     else if (res == "1-0" || res == "0-1") l++
@@ -176,14 +188,14 @@ awk -v F="$fname" -v S="$sname" -v n="$games" -v cf="${crash[first]}" -v cs="${c
     score(res, reason); open = 0
   }
   END {
-    if (open) {
-      if (cf) { played++; l++ } else if (cs) { played++; w++ } else score("*", "")
-    }
+    if (open) score("*", "")
+    w += 0; d += 0; l += 0
     printf "Score of %s vs %s: W %d D %d L %d", F, S, w, d, l
     if (u) printf " unfinished %d", u
     printf " (%d of %d games)", played, n
     if (played) printf " %.1f%%", 100 * (w + d / 2) / played
     printf "\n"
+    if (xs != "" && xs != w "-" l "-" d) printf "warning: xboard counted W-L-D %s\n", xs
     printf "%s: invalid-move forfeits %d, false illegal-move claims %d, losses on time %d, crashes %d\n", F, forfeit[1], claim[1], flag[1], cf
     printf "%s: invalid-move forfeits %d, false illegal-move claims %d, losses on time %d, crashes %d\n", S, forfeit[2], claim[2], flag[2], cs
   }' "$dbg"
