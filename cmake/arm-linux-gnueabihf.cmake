@@ -20,3 +20,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L /usr/arm-linux-gnueabihf)
 # libgcc's __ctzdi2.  Under qemu-arm the 16-bit tables made perft about a third
 # faster and search no slower, so this build uses them unless told otherwise.
 set(KELVARIS_TABLE_BITS ON CACHE BOOL "Use the 16-bit tables instead of the bit-scan and popcount builtins")
+
+# GCC notes that std::vector iterators are passed differently since GCC 7.1;
+# everything here is built with one compiler, so the note says nothing.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
