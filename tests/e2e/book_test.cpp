@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "support/engine_cmd.h"
+#include "support/engine_moves.h"
 
+using kelvaris_test::EngineMove;
 using kelvaris_test::EnginePipe;
 using kelvaris_test::engineArgv;
 using kelvaris_test::REPLY_MS;
@@ -22,14 +24,7 @@ using kelvaris_test::TempDir;
 namespace {
 
 const char* const kBookReport = "kibitz W: 0 Nodes: 0 QNodes: 0 Evals: 0 cs: 0 knps: 0";
-const std::regex kThinking(R"(^ *\d+ +-?\d+ +\d+ +\d+  )");
 const char* const kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-struct EngineMove {
-    std::string move;                   // the text after "move "
-    std::vector<std::string> thinking;  // thinking lines printed before it
-    std::string report;                 // the report line after it
-};
 
 class Engine {
 public:
@@ -47,21 +42,7 @@ public:
     void send(const std::vector<std::string>& lines) {
         for (const auto& l : lines) pipe.send(l);
     }
-    EngineMove awaitMove() {
-        EngineMove m;
-        auto r = pipe.expectLine("move ", REPLY_MS);
-        if (!r) {
-            ADD_FAILURE() << r.describe() << "\n" << pipe.transcript();
-            return m;
-        }
-        for (const auto& l : r.skipped)
-            if (std::regex_search(l, kThinking)) m.thinking.push_back(l);
-        m.move = r.line.substr(5);
-        auto k = pipe.expectLine("kibitz ", REPLY_MS);
-        EXPECT_TRUE(k) << k.describe();
-        m.report = k.line;
-        return m;
-    }
+    EngineMove awaitMove() { return kelvaris_test::awaitMove(pipe); }
     // Quits and returns everything the engine wrote on standard error.
     std::vector<std::string> finish() {
         pipe.send("quit");

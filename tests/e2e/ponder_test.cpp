@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "support/engine_cmd.h"
+#include "support/engine_moves.h"
 
+using kelvaris_test::EngineMove;
 using kelvaris_test::EnginePipe;
+using kelvaris_test::isThinking;
 using kelvaris_test::engineArgv;
 using kelvaris_test::REPLY_MS;
 using kelvaris_test::TempDir;
@@ -20,22 +23,15 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const std::regex kThinking(R"(^ *(\d+) +-?\d+ +\d+ +\d+  )");
 const std::regex kGuess(R"(^ *\d+ +-?\d+ +\d+ +\d+  \(([a-h][1-8][a-h][1-8][qrbn]?)\) )");
 const std::regex kDivideLine(R"(^[a-h][1-8][a-h][1-8][qrbn]? \d+$)");
 const char* const kKiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
-bool isThinking(const std::string& l) { return std::regex_search(l, kThinking); }
 bool hasGuess(const std::string& l) { return l.find('(') != std::string::npos; }
 int depthOf(const std::string& l) {
     std::smatch m;
-    return std::regex_search(l, m, kThinking) ? std::stoi(m[1]) : -1;
+    return std::regex_search(l, m, kelvaris_test::thinkingLine()) ? std::stoi(m[1]) : -1;
 }
-
-struct EngineMove {
-    std::string move;
-    Lines thinking;  // thinking lines printed before the move
-};
 
 class Engine {
 public:
@@ -48,21 +44,7 @@ public:
     void send(const Lines& lines) {
         for (const auto& l : lines) pipe.send(l);
     }
-    // Reads up to the next "move" and its report line.
-    EngineMove awaitMove() {
-        EngineMove m;
-        auto r = pipe.expectLine("move ", REPLY_MS);
-        if (!r) {
-            ADD_FAILURE() << r.describe() << "\n" << pipe.transcript();
-            return m;
-        }
-        for (const auto& l : r.skipped)
-            if (isThinking(l)) m.thinking.push_back(l);
-        m.move = r.line.substr(5);
-        auto k = pipe.expectLine("kibitz ", REPLY_MS);
-        EXPECT_TRUE(k) << k.describe();
-        return m;
-    }
+    EngineMove awaitMove() { return kelvaris_test::awaitMove(pipe); }
     // Reads `n` lines that satisfy `want`; the other lines read on the way
     // are appended to `skipped`.
     Lines collect(const std::function<bool(const std::string&)>& want, size_t n, Lines* skipped) {
