@@ -19,14 +19,6 @@ int rootSearch(int depth, int ply = 0) {
     return search(checkersOf(onmove), onmove, depth, ply, -INF, INF, 1, 0);
 }
 
-Move legalMove(const std::string& text) {
-    generate(checkersOf(onmove), onmove, 20, 1, 1);
-    for (int i = 0; i < movenum[20]; i++)
-        if (moveText(movelist[20][i]) == text) return movelist[20][i];
-    ADD_FAILURE() << "no legal move " << text;
-    return 0;
-}
-
 }  // namespace
 
 TEST(NullReduction, MarginBoundariesGiveRZeroToEight) {

@@ -18,14 +18,6 @@ int probeSearch(int side, int depth, int ply, int alpha, int nullOk) {
     return search(checkersOf(side), side, depth, ply, alpha, alpha + 1, 0, nullOk);
 }
 
-Move legalMove(const std::string& text) {
-    generate(checkersOf(onmove), onmove, 20, 1, 1);
-    for (int i = 0; i < movenum[20]; i++)
-        if (moveText(movelist[20][i]) == text) return movelist[20][i];
-    ADD_FAILURE() << "no legal move " << text;
-    return 0;
-}
-
 const char* const kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 }  // namespace
