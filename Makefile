@@ -13,11 +13,16 @@ CROSS_PERFT_BUDGET ?= 5000000
 
 .PHONY: run test engine sanitize-test cross cross-test bench match deps clean
 
+# Installs the build tools when they are missing and we may (root with
+# apt-get); otherwise says what to install. With "gtest", GoogleTest too.
 define need_tools
 	@missing=""; for t in cmake c++; do command -v $$t >/dev/null 2>&1 || missing="$$missing $$t"; done; \
+	if [ "$(1)" = gtest ] && [ ! -f /usr/src/googletest/CMakeLists.txt ] && \
+	   ! ls /usr/lib/*/cmake/GTest/GTestConfig.cmake >/dev/null 2>&1; then missing="$$missing GoogleTest"; fi; \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then \
 	    echo "Missing:$$missing - installing the build tools with .ci/install-deps build"; .ci/install-deps build; \
+	    rm -f $(BUILD)/CMakeCache.txt; \
 	  else echo "Missing:$$missing. Install them with: sudo .ci/install-deps build" >&2; exit 1; fi; fi
 endef
 
@@ -31,13 +36,14 @@ engine: $(BUILD)/CMakeCache.txt
 run: engine
 	@exec ./$(BUILD)/kelvaris
 
-test: $(BUILD)/CMakeCache.txt
-	$(call need_tools)
+test:
+	$(call need_tools,gtest)
+	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DKELVARIS_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 sanitize-test:
-	$(call need_tools)
+	$(call need_tools,gtest)
 	cmake -S . -B $(ASAN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DKELVARIS_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
