@@ -13,9 +13,8 @@ static bool isRank(char c) { return c >= '1' && c <= '8'; }
 
 // Piece code of a letter, upper or lower case; 0 if it names no piece.
 static int pieceOfLetter(char c) {
-    for (int k = 1; k < 8; k++)
-        if (c == pieceChar[k] || c == pieceChar[k] + 32) return k;
-    return 0;
+    int colour = WHITE;
+    return _getpiece(c, &colour);
 }
 
 int ismove(Move m, int target, int origin, int piece, int promotion, char hint) {
