@@ -12,6 +12,8 @@
 #include "board/bitboard.h"
 #include "board/keys.h"
 
+using namespace kelvaris;
+
 int main(int argc, char** argv) {
     int cut = 0;
     if (argc > 1 && argv[1][0] == '-') cut = std::atoi(argv[1] + 1);

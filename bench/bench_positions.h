@@ -29,6 +29,8 @@
 
 namespace kelvaris_bench {
 
+using namespace kelvaris;
+
 struct BenchPosition {
     const char* name;
     const char* fen;

@@ -15,6 +15,8 @@
 #include "board/position.h"
 #include "movegen/perft.h"
 
+using namespace kelvaris;
+
 // The shared data sits beside the source tree: <tree>/../shared.
 static std::string defaultPath() {
     std::string here = __FILE__;

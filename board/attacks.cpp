@@ -1,5 +1,7 @@
 #include "board/attacks.h"
 
+namespace kelvaris {
+
 u64 rays[0x10000];
 u64 bmask45[64], bmask135[64];
 u64 nmoves[64], kmoves[64];
@@ -149,3 +151,5 @@ void _init_mobility() {
     for (int s = 0; s < 64; s++) nmobil[s] = 6 * (bitcnt(nmoves[s]) - 1);
     for (int s = 0; s < 64; s++) kmobil[s] = 2 * (bitcnt(nmoves[s]) / 2);
 }
+
+}  // namespace kelvaris

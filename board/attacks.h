@@ -3,6 +3,8 @@
 #pragma once
 #include "board/bitboard.h"
 
+namespace kelvaris {
+
 extern u64 rays[0x10000];
 extern u64 bmask45[64], bmask135[64];
 extern u64 nmoves[64], kmoves[64];
@@ -74,3 +76,5 @@ u64 _occ_free_board(int n, int k, u64 mask);
 void _init_attacks();
 // nmobil and kmobil (after the book is read).
 void _init_mobility();
+
+}  // namespace kelvaris

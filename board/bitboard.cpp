@@ -1,5 +1,7 @@
 #include "board/bitboard.h"
 
+namespace kelvaris {
+
 u64 BIT[64];
 int8_t LSB[65536];
 uint8_t BITC[65536];
@@ -50,3 +52,5 @@ int _getpiece(char ch, int* colour) {
     }
     return 0;
 }
+
+}  // namespace kelvaris

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+namespace kelvaris {
+
 using u64 = uint64_t;
 
 // Piece codes. Bit 2 marks sliders (and the en-passant marker), bit 0 the
@@ -66,3 +68,5 @@ inline int pullLsb(u64* p) {
 
 inline int fileOf(int sq) { return sq & 7; }
 inline int rankOf(int sq) { return sq >> 3; }
+
+}  // namespace kelvaris

@@ -1,5 +1,7 @@
 #include "board/keys.h"
 
+namespace kelvaris {
+
 u64 hashxor[4096];
 static_assert(sizeof(hashxor) / sizeof(hashxor[0]) == 4096, "key table layout");
 
@@ -27,3 +29,5 @@ void _init_hashxor() {
     r_carry = 0;
     for (int i = 0; i < 4096; i++) hashxor[i] = _rand_64();
 }
+
+}  // namespace kelvaris

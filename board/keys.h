@@ -3,6 +3,8 @@
 #include <cstdint>
 #include "board/bitboard.h"
 
+namespace kelvaris {
+
 extern u64 hashxor[4096];
 
 // The generator keeps 32-bit state; every result is cut to 32 bits so all
@@ -16,3 +18,5 @@ constexpr int KEY_DEPTH = 2048;        // + 2 * depth + side
 constexpr int KEY_STATE_BLACK = 3072;  // + flags
 
 inline u64 pieceKey(int piece, int colour, int sq) { return hashxor[piece * 64 + colour * 512 + sq]; }
+
+}  // namespace kelvaris

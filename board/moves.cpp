@@ -2,6 +2,8 @@
 
 #include "board/attacks.h"
 
+namespace kelvaris {
+
 uint64_t mstack[1024];
 u64 hstack[1024];
 
@@ -85,3 +87,5 @@ int isDraw(u64 key, int n) {
     }
     return DRAW_NONE;
 }
+
+}  // namespace kelvaris

@@ -4,6 +4,8 @@
 #include "board/keys.h"
 #include "board/position.h"
 
+namespace kelvaris {
+
 using Move = uint32_t;
 
 // Move word: from 0-5, to 6-11, promotion 12-14, piece 15-17, side 18, captured 19-21.
@@ -52,3 +54,5 @@ inline void undoMove(Move m, int c) {
 }
 
 int isDraw(u64 key, int n);
+
+}  // namespace kelvaris

@@ -7,6 +7,8 @@
 #include "board/queries.h"
 #include "frontend/book.h"
 
+namespace kelvaris {
+
 u64 colorb[2];
 u64 pieceb[8];
 int kingpos[2];
@@ -196,3 +198,5 @@ int _parse_fen(const char* text) {
     book = 0;
     return FEN_OK;
 }
+
+}  // namespace kelvaris

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include "board/bitboard.h"
 
+namespace kelvaris {
+
 extern u64 colorb[2];
 extern u64 pieceb[8];
 extern int kingpos[2];
@@ -60,3 +62,5 @@ int fenRead(const char* text, FenBoard* out);
 // Sets up the position from FEN text. On anything but FEN_OK the position is
 // left as it was. Rights and en-passant squares the board cannot back are dropped.
 int _parse_fen(const char* text);
+
+}  // namespace kelvaris

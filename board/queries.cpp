@@ -1,5 +1,7 @@
 #include "board/queries.h"
 
+namespace kelvaris {
+
 u64 pinnedPieces(int k, int c) {
     const u64 own = colorb[c], other = colorb[c ^ 1], o = occupied();
     u64 result = 0;
@@ -22,3 +24,5 @@ u64 pinnedPieces(int k, int c) {
     }
     return result;
 }
+
+}  // namespace kelvaris

@@ -3,6 +3,8 @@
 #include "board/attacks.h"
 #include "board/position.h"
 
+namespace kelvaris {
+
 // 1 if any piece of c's opponent attacks s under the current occupancy.
 inline int battacked(int s, int c) {
     const u64 e = colorb[c ^ 1];
@@ -47,3 +49,5 @@ inline int getDir(int a, int b) {
     if (((a - b) % 9) == 0) return DIR_45;
     return DIR_135;
 }
+
+}  // namespace kelvaris

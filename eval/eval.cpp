@@ -2,6 +2,8 @@
 
 #include "board/queries.h"
 
+namespace kelvaris {
+
 int32_t eval1;
 
 static inline int lowBitCount(u64 b) {
@@ -135,3 +137,5 @@ int eval(int side) {
     if (force0 < 6) score1 += (6 - force0) * kmobil[kingpos[BLACK]];
     return side == BLACK ? score1 - score0 : score0 - score1;
 }
+
+}  // namespace kelvaris

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+namespace kelvaris {
+
 extern int32_t eval1;  // complete evaluations since the search started
 
 // One side's pawn structure, mobility and king pressure; adds its fighting
@@ -9,3 +11,5 @@ extern int32_t eval1;  // complete evaluations since the search started
 int evalc(int side, int* force);
 // Positional balance from side's point of view; counts one evaluation.
 int eval(int side);
+
+}  // namespace kelvaris

@@ -9,6 +9,8 @@
 #include "frontend/notation.h"
 #include "movegen/generate.h"
 
+namespace kelvaris {
+
 Move bkmove[BOOK_GAMES * BOOK_PLIES];
 int bkflag[BOOK_GAMES];
 int bkcount[2];
@@ -153,3 +155,5 @@ Move bookProbe(int side) {
     book = 0;
     return 0;
 }
+
+}  // namespace kelvaris

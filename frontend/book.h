@@ -2,6 +2,8 @@
 #pragma once
 #include "board/moves.h"
 
+namespace kelvaris {
+
 constexpr int BOOK_GAMES = 1024;
 constexpr int BOOK_PLIES = 32;
 constexpr int BOOK_UNUSED = 2;
@@ -20,3 +22,5 @@ void bookTrack(Move m);
 Move bookProbe(int side);
 // Stored move of game g at ply s; 0 past the end of the game.
 Move bookSlot(int g, int s);
+
+}  // namespace kelvaris

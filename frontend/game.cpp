@@ -8,6 +8,8 @@
 #include "movegen/generate.h"
 #include "search/ordering.h"
 
+namespace kelvaris {
+
 int announceNoMoves(u64 checkers) {
     if (checkers) {
         // The side to move is mated by the other.
@@ -60,3 +62,5 @@ void undo() {
 bool canUndo(int n) { return plyIndex() - setupPly >= n; }
 
 bool gameRecordFull() { return plyIndex() >= MAX_GAME_PLY; }
+
+}  // namespace kelvaris

@@ -11,6 +11,8 @@
 #include "frontend/protocol.h"
 #include "search/iterate.h"
 
+namespace kelvaris {
+
 int engine = -1;
 int sd = 32;
 int ttime = 30000;
@@ -113,3 +115,5 @@ void mainLoop() {
         }
     }
 }
+
+}  // namespace kelvaris

@@ -2,6 +2,8 @@
 #pragma once
 #include "frontend/platform.h"
 
+namespace kelvaris {
+
 extern int engine;  // side the engine plays, -1 none
 extern int sd;      // depth limit
 extern int ttime;   // engine's clock, centiseconds
@@ -30,3 +32,5 @@ int inputSearch();
 void applyCommandLine(int argc, char** argv);
 // Runs until "quit" or the end of input.
 void mainLoop();
+
+}  // namespace kelvaris

@@ -10,6 +10,7 @@
 #include "search/tt.h"
 
 int main(int argc, char** argv) {
+    using namespace kelvaris;
     std::setbuf(stdout, nullptr);
     std::setbuf(stdin, nullptr);
     // C makes stderr unbuffered, but the Windows runtime (as run under wine)

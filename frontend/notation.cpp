@@ -8,6 +8,8 @@
 #include "movegen/generate.h"
 #include "search/search.h"
 
+namespace kelvaris {
+
 static bool isFile(char c) { return c >= 'a' && c <= 'h'; }
 static bool isRank(char c) { return c >= '1' && c <= '8'; }
 
@@ -108,3 +110,5 @@ void displaypv() {
         std::printf(" ");
     }
 }
+
+}  // namespace kelvaris

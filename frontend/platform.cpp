@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <sys/timeb.h>
 
+namespace kelvaris {
+
 uint64_t getTime() {
     struct _timeb tb;
     _ftime(&tb);
@@ -30,9 +32,13 @@ int bioskey() {
     GetNumberOfConsoleInputEvents(inh, &dw);
     return dw <= 1 ? 0 : static_cast<int>(dw);
 }
+
+}  // namespace kelvaris
 #else
 #include <sys/select.h>
 #include <sys/time.h>
+
+namespace kelvaris {
 
 static struct timeval tv;
 
@@ -50,4 +56,6 @@ int bioskey() {
     select(16, &readfds, nullptr, nullptr, &tv);
     return FD_ISSET(0, &readfds);
 }
+
+}  // namespace kelvaris
 #endif

@@ -3,6 +3,8 @@
 #include "frontend/game.h"
 #include "search/search.h"
 
+namespace kelvaris {
+
 int pondering;
 Move pon;
 
@@ -19,3 +21,5 @@ int doponder(int side) {
     }
     return pondering ? 0 : -1;
 }
+
+}  // namespace kelvaris

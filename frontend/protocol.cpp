@@ -9,6 +9,8 @@
 #include "frontend/ponder.h"
 #include "movegen/perft.h"
 
+namespace kelvaris {
+
 #if defined(__APPLE__)
 #define KELVARIS_NAME "Kelvaris 5.3.2"
 #else
@@ -131,3 +133,5 @@ int protV2(char* line) {
     }
     return -1;
 }
+
+}  // namespace kelvaris

@@ -1,6 +1,8 @@
 // The xboard protocol commands.
 #pragma once
 
+namespace kelvaris {
+
 // Result of protV2 for a command that must wait until a ponder search has
 // been taken back, because it changes or walks the game board.
 constexpr int PROTO_AFTER_PONDER = -5;
@@ -12,3 +14,5 @@ int protV2(char* line);
 void printError(const char* reason, const char* command);
 
 extern const char* const featureLine;
+
+}  // namespace kelvaris

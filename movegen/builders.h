@@ -4,6 +4,8 @@
 #include "board/moves.h"
 #include "board/queries.h"
 
+namespace kelvaris {
+
 constexpr int MAX_MOVES = 256;
 
 // The count is kept in a local while appending: list words and the count may
@@ -46,3 +48,5 @@ inline void regKings(Move m, u64 targets, Move* list, int* n, int c, int capture
     }
     *n = k;
 }
+
+}  // namespace kelvaris

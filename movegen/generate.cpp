@@ -1,5 +1,7 @@
 #include "movegen/generate.h"
 
+namespace kelvaris {
+
 Move movelist[MAX_PLY][MAX_MOVES];
 int movenum[MAX_PLY];
 
@@ -316,3 +318,5 @@ int generate(u64 ch, int c, int ply, int caps, int noncaps) {
     if (noncaps) generateNonCaps(0, c, kingpos[c], pin, movelist[ply], &movenum[ply]);
     return movenum[ply];
 }
+
+}  // namespace kelvaris

@@ -2,6 +2,8 @@
 #pragma once
 #include "movegen/builders.h"
 
+namespace kelvaris {
+
 constexpr int MAX_PLY = 64;
 
 extern Move movelist[MAX_PLY][MAX_MOVES];
@@ -24,3 +26,5 @@ inline u64 pinsOn(int k, int c) {
     if (!(rookAttacks(0, k) & straight) && !(bishopAttacks(0, k) & diagonal)) return 0;
     return pinnedPieces(k, c ^ 1);
 }
+
+}  // namespace kelvaris

@@ -4,6 +4,8 @@
 
 #include "movegen/generate.h"
 
+namespace kelvaris {
+
 static void printDivideLine(Move m, uint64_t leaves) {
     std::printf("%c%c%c%c", 'a' + (FROM(m) & 7), '1' + ((FROM(m) >> 3) & 7), 'a' + (TO(m) & 7),
                 '1' + ((TO(m) >> 3) & 7));
@@ -41,3 +43,5 @@ uint64_t perft(int c, int d, int print) {
     }
     return total;
 }
+
+}  // namespace kelvaris

@@ -2,6 +2,8 @@
 
 #include "board/queries.h"
 
+namespace kelvaris {
+
 int swap(Move m) {
     const int c = ONMV(m), f = FROM(m), t = TO(m), p = PIECE(m), x = CAP(m);
     const u64 saved0 = colorb[0], saved1 = colorb[1];
@@ -55,3 +57,5 @@ int swap(Move m) {
     colorb[1] = saved1;
     return s[0];
 }
+
+}  // namespace kelvaris

@@ -2,5 +2,9 @@
 #pragma once
 #include "board/moves.h"
 
+namespace kelvaris {
+
 // Material the side playing capture m can secure on its target square.
 int swap(Move m);
+
+}  // namespace kelvaris

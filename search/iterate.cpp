@@ -13,6 +13,8 @@
 #include "search/quiesce.h"
 #include "search/search.h"
 
+namespace kelvaris {
+
 uint64_t searchtime;
 uint64_t maxtime;
 uint64_t starttime;
@@ -114,3 +116,5 @@ int calc(int depthLimit, int timeLeft) {
     if (post) printReport(bookMove ? 0 : value[iter < limit ? iter : limit], elapsed);
     return execMove(pv[0][0]);
 }
+
+}  // namespace kelvaris

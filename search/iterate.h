@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+namespace kelvaris {
+
 extern uint64_t searchtime;  // soft limit, ms
 extern uint64_t maxtime;     // hard limit, ms
 extern uint64_t starttime;   // ms
@@ -19,3 +21,5 @@ int clampDepth(int depthLimit);
 
 // The engine's turn: a book move or a search; announces and plays the move.
 int calc(int depthLimit, int timeLeft);
+
+}  // namespace kelvaris

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace kelvaris {
+
 Move killer[128];
 int32_t history[4096];
 
@@ -9,3 +11,5 @@ void ageOrdering() {
     for (int i = 1; i < 128; i++) killer[i - 1] = killer[i];
     std::memset(history, 0, sizeof(history));
 }
+
+}  // namespace kelvaris

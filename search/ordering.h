@@ -2,6 +2,8 @@
 #pragma once
 #include "board/moves.h"
 
+namespace kelvaris {
+
 extern Move killer[128];
 extern int32_t history[4096];
 
@@ -43,3 +45,5 @@ inline Move spick(Move* list, int n, int i, int ply) {
 
 // Game moves age the ordering memory: killers move one ply nearer the root.
 void ageOrdering();
+
+}  // namespace kelvaris

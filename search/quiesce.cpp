@@ -5,6 +5,8 @@
 #include "movegen/swap.h"
 #include "search/ordering.h"
 
+namespace kelvaris {
+
 uint64_t qnodes;
 
 int staticScore(int side) { return eval(side) + (side == WHITE ? mat : -mat); }
@@ -60,3 +62,5 @@ int quiesce(u64 ch, int side, int ply, int alpha, int beta) {
     if (best > -INF) return best;
     return staticScore(side);
 }
+
+}  // namespace kelvaris

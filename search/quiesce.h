@@ -3,6 +3,8 @@
 #include <cstdint>
 #include "board/bitboard.h"
 
+namespace kelvaris {
+
 extern uint64_t qnodes;
 
 constexpr int INF = 32000;
@@ -14,3 +16,5 @@ int staticScore(int side);
 u64 checkersAfterMove(int side);
 
 int quiesce(u64 ch, int side, int ply, int alpha, int beta);
+
+}  // namespace kelvaris

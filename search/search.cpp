@@ -9,6 +9,8 @@
 #include "search/quiesce.h"
 #include "search/tt.h"
 
+namespace kelvaris {
+
 uint64_t nodes;
 int sabort;
 int noabort;
@@ -186,3 +188,5 @@ int search(u64 ch, int side, int depth, int ply, int alpha, int beta, int isPv, 
     }
     return alpha;
 }
+
+}  // namespace kelvaris

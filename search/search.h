@@ -3,6 +3,8 @@
 #include <cstdint>
 #include "board/moves.h"
 
+namespace kelvaris {
+
 extern uint64_t nodes;
 extern int sabort;
 extern int noabort;
@@ -18,3 +20,5 @@ int nullReduction(int depth, int margin);
 int search(u64 ch, int side, int depth, int ply, int alpha, int beta, int isPv, int nullOk);
 // pv[0][n] if it is a legal move of side here, else 0 (fills ply slot 0).
 Move retPVMove(int side, int n);
+
+}  // namespace kelvaris

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace kelvaris {
+
 u64 hashDB[1 << DB_BITS];
 u64 hashDP[1 << DP_BITS];
 
@@ -12,3 +14,5 @@ void clearTables() {
     std::memset(hashDB, 0, sizeof(hashDB));
     std::memset(hashDP, 0, sizeof(hashDP));
 }
+
+}  // namespace kelvaris

@@ -2,6 +2,8 @@
 #pragma once
 #include "board/moves.h"
 
+namespace kelvaris {
+
 constexpr int DB_BITS = 21, DP_BITS = 22;
 extern u64 hashDB[1 << DB_BITS];
 extern u64 hashDP[1 << DP_BITS];
@@ -34,3 +36,5 @@ inline Move probeMove(u64 key) {
     const u64 e = hashDP[key & DP_INDEX];
     return (e ^ key) < (DP_INDEX + 1) ? static_cast<Move>(e & DP_INDEX) : 0;
 }
+
+}  // namespace kelvaris

@@ -10,6 +10,8 @@
 
 namespace board_check {
 
+using namespace kelvaris;
+
 // The piece-square part of the key, XORed together from the boards.
 inline u64 scratchHash() {
     u64 h = 0;

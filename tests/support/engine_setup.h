@@ -6,6 +6,8 @@
 
 #include "board/moves.h"
 
+using namespace kelvaris;
+
 // Fills every start-up table (keys, attacks, mobility) exactly once.
 void initEngineTables();
 // Sets up a FEN position; fails the test if it is refused.
