@@ -77,11 +77,23 @@ public:
     }
     ~QuietInput() {
 #if defined(_WIN32)
-        if (saved_ >= 0) _dup2(saved_, 0), _close(saved_);
-        if (fds_[0] >= 0) _close(fds_[0]), _close(fds_[1]);
+        if (saved_ >= 0) {
+            _dup2(saved_, 0);
+            _close(saved_);
+        }
+        if (fds_[0] >= 0) {
+            _close(fds_[0]);
+            _close(fds_[1]);
+        }
 #else
-        if (saved_ >= 0) dup2(saved_, 0), close(saved_);
-        if (fds_[0] >= 0) close(fds_[0]), close(fds_[1]);
+        if (saved_ >= 0) {
+            dup2(saved_, 0);
+            close(saved_);
+        }
+        if (fds_[0] >= 0) {
+            close(fds_[0]);
+            close(fds_[1]);
+        }
 #endif
     }
     QuietInput(const QuietInput&) = delete;

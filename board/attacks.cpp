@@ -19,7 +19,7 @@ static const int _knight[8] = {-17, -10, 6, 15, 17, 10, -6, -15};
 static const int _king[8] = {-9, -1, 7, 8, 9, 1, -7, -8};
 static const int pawnrun[8] = {0, 0, 1, 8, 16, 32, 64, 128};
 
-// One line walker: steps in two directions; stop(t) says the step left the board.
+// One line walker: steps in two directions; off1 and off2 say a step has left the board.
 template <int STEP1, int STEP2>
 static u64 walk(int s, u64 o, int mode, bool (*off1)(int), bool (*off2)(int)) {
     u64 freeSet = 0, first = 0, second = 0;

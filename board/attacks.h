@@ -19,8 +19,8 @@ extern int crevoke[64];
 constexpr int RAY_RANK = 0x0000, RAY_FILE = 0x2000, RAY_DIAG45 = 0x4000, RAY_DIAG135 = 0x6000;
 constexpr int RAY_XRAY = 0x8000;
 
-// pcaps kinds
-constexpr int PCAP_BOTH = 0, PCAP_45 = 128, PCAP_135 = 256;
+// Offsets into pcaps: both capture squares at 0, then the a1-h8 and the h1-a8 one alone.
+constexpr int PCAP_45 = 128, PCAP_135 = 256;
 
 // Windows gathers a line's bits with one multiplication; every other build
 // folds bytes and shifts. Tables are filled and read with the build's own keys,

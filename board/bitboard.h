@@ -25,12 +25,12 @@ int _slow_lsb(u64 x);
 int _bitcnt(u64 x);
 int _getpiece(char ch, int* colour);
 
-inline void setBit(int i, u64* b) { *b |= BIT[i]; }
-inline void xorBit(int i, u64* b) { *b ^= BIT[i]; }
 inline u64 getLowestBit(u64 x) { return x & (0 - x); }
 
-// The builtins map to one instruction on every target we build for except
-// popcount without hardware support, where the 16-bit table wins.
+// x86 scans with the builtin (bsf/tzcnt). The ARM build defaults to the
+// 16-bit tables: ARMv7 has no 64-bit trailing-zero count and libgcc's routine
+// is slower than two table loads. Counting uses the tables unless the target
+// has a popcount instruction.
 #if defined(KELVARIS_TABLE_BITS)
 inline int getLsb(u64 x) {
     const uint32_t lo = static_cast<uint32_t>(x);

@@ -50,4 +50,17 @@ inline int getDir(int a, int b) {
     return DIR_135;
 }
 
+// Attack set of a pinned slider on sq along its pin line to the king on k,
+// or nothing if the piece cannot move along that line.
+inline u64 pinnedSliderTargets(int sq, int piece, int k, u64 o) {
+    const int dir = getDir(sq, k);
+    const bool straight = piece == ROOK || piece == QUEEN;
+    const bool diagonal = piece == BISHOP || piece == QUEEN;
+    if (dir == DIR_RANK && straight) return rankAttacks(o, sq);
+    if (dir == DIR_FILE && straight) return fileAttacks(o, sq);
+    if (dir == DIR_45 && diagonal) return diag45Attacks(o, sq);
+    if (dir == DIR_135 && diagonal) return diag135Attacks(o, sq);
+    return 0;
+}
+
 }  // namespace kelvaris

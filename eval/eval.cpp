@@ -6,15 +6,6 @@ namespace kelvaris {
 
 int32_t eval1;
 
-static inline int lowBitCount(u64 b) {
-    int n = 0;
-    while (b) {
-        b &= b - 1;
-        n++;
-    }
-    return n;
-}
-
 int evalc(int side, int* force) {
     const int opp = side ^ 1;
     const u64 kingZone = kmoves[kingpos[opp]];
@@ -31,11 +22,11 @@ int evalc(int side, int* force) {
         int value = pawnprg[idx];
         u64 push = pmoves[idx] & ~occ;
         const u64 hits = pcaps[idx] & occ;
-        attack += 16 * lowBitCount(hits & kingZone);
+        attack += 16 * bitcnt(hits & kingZone);
         if (pin & BIT[s]) {
             if (fileOf(s) != fileOf(kingpos[side])) push = 0;
         } else {
-            value += 4 * lowBitCount(hits & ownPawns);
+            value += 4 * bitcnt(hits & ownPawns);
         }
         value += push ? 8 : -8;
         if (!(pawnfile[idx] & oppPawns)) {
@@ -49,13 +40,13 @@ int evalc(int side, int* force) {
     for (u64 b = own & pieceb[KNIGHT]; b;) {
         const int s = pullLsb(&b);
         (*force)++;
-        attack += 16 * lowBitCount(nmoves[s] & kingZone);
+        attack += 16 * bitcnt(nmoves[s] & kingZone);
         positional += nmobil[s];
     }
     for (u64 b = pin & pieceb[KNIGHT]; b;) {
         const int s = pullLsb(&b);
         (*force)++;
-        attack += 16 * lowBitCount(nmoves[s] & kingZone);
+        attack += 16 * bitcnt(nmoves[s] & kingZone);
     }
 
     // Sliders look through the enemy king, and some through heavier pieces.
@@ -107,18 +98,8 @@ int evalc(int side, int* force) {
             *force += 4;
         }
         attack += 16 * bitcnt(a & kingZone);
-        const int k = kingpos[side];
-        const bool straight = type == ROOK || type == QUEEN;
-        const bool diagonal = type == BISHOP || type == QUEEN;
-        if (rankOf(s) == rankOf(k)) {
-            if (straight) positional += bitcnt(rankAttacks(o, s));
-        } else if (fileOf(s) == fileOf(k)) {
-            if (straight) positional += bitcnt(fileAttacks(o, s));
-        } else if ((s - k) % 9 == 0) {
-            if (diagonal) positional += bitcnt(diag45Attacks(o, s));
-        } else {
-            if (diagonal) positional += bitcnt(diag135Attacks(o, s));
-        }
+        // A pinned piece is mobile only along its pin line.
+        positional += bitcnt(pinnedSliderTargets(s, type, kingpos[side], o));
     }
     colorb[opp] ^= oppQueens | oppKing;
 

@@ -33,7 +33,7 @@ int execMove(Move m) {
     ageOrdering();
     const u64 ch = checkersOf(onmove);
     generate(ch, onmove, 0, 1, 1);
-    if (pondering) return movenum[0] == 0;
+    if (pondering) return movenum[0] == 0 ? GAME_NO_REPLY : GAME_ON;
     if (movenum[0]) {
         switch (isDraw(key, 2)) {
             case DRAW_REPETITION:

@@ -13,6 +13,15 @@
 
 namespace kelvaris {
 
+// The loop keeps each step's result in one int and reads the values of the
+// other layers by their meaning for it.
+static_assert(int{GAME_ON} == LOOP_GO_ON && int{PONDER_STARTED} == LOOP_GO_ON, "one value means the game goes on");
+static_assert(int{PONDER_NOT_STARTED} == LOOP_NOTHING && int{CALC_RECORD_FULL} == LOOP_NOTHING,
+              "no pondering and no room for a move both leave the loop reading input");
+static_assert(CALC_PONDER_OVER < 0 && int{CALC_PONDER_OVER} != LOOP_QUIT && int{CALC_PONDER_OVER} != LOOP_NEW &&
+                  int{CALC_PONDER_OVER} != LOOP_REMOVE && int{CALC_PONDER_OVER} != PROTO_AFTER_PONDER,
+              "an unhit ponder search is no game end and no signal");
+
 int engine = -1;
 int sd = 32;
 int ttime = 30000;
@@ -42,7 +51,7 @@ int input(int side) {
     }
     irbuf[0] = 0;
     const int r = protV2(buf);
-    if (r != LOOP_NOTHING) return r;
+    if (r != PROTO_NO_COMMAND) return r;
     const int m = parseMove(buf, side, 0);
     if (m == 0) {
         std::fprintf(stderr, "Illegal move: %s\n", buf);
@@ -67,9 +76,9 @@ int inputSearch() {
         return 1;
     }
     const int r = protV2(irbuf);
-    if (!(ponder && r == 0 && engine == onmove)) pondering = 0;
-    if (r != LOOP_NOTHING) {
-        if (r == 0) irbuf[0] = 0;
+    if (!(ponder && r == PROTO_DONE && engine == onmove)) pondering = 0;
+    if (r != PROTO_NO_COMMAND) {
+        if (r == PROTO_DONE) irbuf[0] = 0;
         return pondering ? 0 : 1;
     }
     const int hit = parseMove(irbuf, ONMV(pon), pon);
@@ -91,14 +100,18 @@ void applyCommandLine(int argc, char** argv) {
 
 void mainLoop() {
     irbuf[0] = 0;
-    int last = -1;
+    // The last step's result: a LoopResult, a GameResult, a CalcResult or a
+    // PonderStart, whose "nothing special" values all equal LOOP_GO_ON.
+    int last = LOOP_NOTHING;
     for (;;) {
         if (engine == onmove)
             last = calc(sd, ttime);
-        else if (last == 0 && ponder && engine != -1 && !book)
+        else if (last == LOOP_GO_ON && ponder && engine != -1 && !book)
             last = doponder(onmove);
-        if (!(ponder && !book && engine != -1 && last == 0)) last = input(onmove);
-        if (last > 0) engine = -1;
+        if (!(ponder && !book && engine != -1 && last == LOOP_GO_ON)) last = input(onmove);
+        // Only a move read from the input can stand here with a positive
+        // result: the opponent ended the game, so the engine stops playing.
+        if (last > GAME_ON) engine = -1;
         if (last == LOOP_REMOVE) {
             if (canUndo(2)) {
                 undo();

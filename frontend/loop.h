@@ -1,6 +1,7 @@
 // Front-end settings and the command loop.
 #pragma once
 #include "frontend/platform.h"
+#include "frontend/protocol.h"
 
 namespace kelvaris {
 
@@ -18,8 +19,15 @@ constexpr int LINE_SIZE = 256;
 constexpr int LINE_READ_LIMIT = 255;
 extern char irbuf[LINE_SIZE];
 
-// Result codes of the loop's steps.
-constexpr int LOOP_NOTHING = -1, LOOP_QUIT = -2, LOOP_NEW = -3, LOOP_REMOVE = -4;
+// What one step of the loop reports. The protocol's signals pass through
+// unchanged, and a GameResult above 0 from a move read as input ends the game.
+enum LoopResult : int {
+    LOOP_GO_ON = 0,
+    LOOP_NOTHING = PROTO_NO_COMMAND,
+    LOOP_QUIT = PROTO_QUIT,
+    LOOP_NEW = PROTO_NEW,
+    LOOP_REMOVE = PROTO_REMOVE,
+};
 
 // Reads one line into buf (at most 254 characters and the end mark).
 // Returns false at the end of input.

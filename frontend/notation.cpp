@@ -80,20 +80,6 @@ int parseMove(char* text, int side, Move m) {
     return 0;
 }
 
-int parseMoveNExec(char* text, int side, Move* stored) {
-    const int r = parseMove(text, side, 0);
-    *stored = static_cast<Move>(r);
-    if (r == -1) {
-        std::printf("UNKNOWN COMMAND: %s\n", text);
-        return -1;
-    }
-    if (r == 0) {
-        std::fprintf(stderr, "Illegal move: %s\n", text);
-        return -1;
-    }
-    return execMove(static_cast<Move>(r));
-}
-
 void displaym(Move m) {
     std::printf("%c%c%c%c", 'a' + fileOf(FROM(m)), '1' + rankOf(FROM(m)), 'a' + fileOf(TO(m)), '1' + rankOf(TO(m)));
     if (PROM(m)) std::printf("%c", pieceChar[PROM(m)] + 32);

@@ -9,8 +9,6 @@ namespace kelvaris {
 // Castling texts are rewritten in place ("O-O" becomes "Kg1" and so on).
 int parseMove(char* text, int side, Move m);
 int ismove(Move m, int target, int origin, int piece, int promotion, char hint);
-// parseMove, store the result, then play it or report why not.
-int parseMoveNExec(char* text, int side, Move* stored);
 void displaym(Move m);
 void displaypv();
 

@@ -13,13 +13,13 @@ int doponder(int side) {
     pon = pvlength[0] >= 2 && !gameRecordFull() ? retPVMove(side, 1) : 0;
     if (pon) {
         pondering = 1;
-        if (execMove(pon)) {
+        if (execMove(pon) != GAME_ON) {
             pondering = 0;
             undo();
             pon = 0;
         }
     }
-    return pondering ? 0 : -1;
+    return pondering ? PONDER_STARTED : PONDER_NOT_STARTED;
 }
 
 }  // namespace kelvaris

@@ -53,48 +53,48 @@ static void doDivide(const char* line) {
 int protV2(char* line) {
     if (is(line, "xboard", 6)) {
         std::printf("%s\n", featureLine);
-        return 0;
+        return PROTO_DONE;
     }
-    if (is(line, "quit", 4)) return -2;
-    if (is(line, "new", 3)) return -3;
-    if (is(line, "remove", 6)) return -4;
+    if (is(line, "quit", 4)) return PROTO_QUIT;
+    if (is(line, "new", 3)) return PROTO_NEW;
+    if (is(line, "remove", 6)) return PROTO_REMOVE;
     if (is(line, "force", 5)) {
         engine = -1;
-        return 0;
+        return PROTO_DONE;
     }
     if (is(line, "go", 2)) {
         engine = pondering ? onmove ^ 1 : onmove;
-        return 0;
+        return PROTO_DONE;
     }
     const bool boardCommand = is(line, "setboard", 8) || is(line, "undo", 4) || is(line, "perft", 5) ||
                               is(line, "divid", 5);
     if (boardCommand && pondering) return PROTO_AFTER_PONDER;
     if (is(line, "setboard", 8)) {
         if (std::strlen(line) < 9 || _parse_fen(line + 9) != FEN_OK) std::printf("tellusererror Illegal position\n");
-        return 0;
+        return PROTO_DONE;
     }
     if (is(line, "undo", 4)) {
         if (canUndo(1))
             undo();
         else
             printError("no move to undo", line);
-        return 0;
+        return PROTO_DONE;
     }
     if (is(line, "easy", 4)) {
         ponder = 0;
-        return 0;
+        return PROTO_DONE;
     }
     if (is(line, "hard", 4)) {
         ponder = 1;
-        return 0;
+        return PROTO_DONE;
     }
     if (is(line, "sd", 2)) {
         readInt(line, 3, &sd);
-        return 0;
+        return PROTO_DONE;
     }
     if (is(line, "time", 4)) {
         readInt(line, 5, &ttime);
-        return 0;
+        return PROTO_DONE;
     }
     if (is(line, "leve", 4)) {
         if (std::strlen(line) >= 6) {
@@ -104,34 +104,34 @@ int protV2(char* line) {
             if (got >= 2) base = v[1];
             if (got >= 3) inc = v[2];
         }
-        return 0;
+        return PROTO_DONE;
     }
     if (is(line, "post", 4)) {
         post = 1;
-        return 0;
+        return PROTO_DONE;
     }
     if (is(line, "nopost", 6)) {
         post = 0;
-        return 0;
+        return PROTO_DONE;
     }
-    if (is(line, "result", 6) || is(line, "otim", 4) || is(line, "draw", 4)) return 0;
+    if (is(line, "result", 6) || is(line, "otim", 4) || is(line, "draw", 4)) return PROTO_DONE;
     if (is(line, "st", 2)) {
         readInt(line, 3, &st);
-        return 0;
+        return PROTO_DONE;
     }
     static const char* const ignored[] = {"bk", "hint", "computer", "protover", "accepted", "random", "rating", "name"};
     static const size_t ignoredLength[] = {2, 4, 8, 8, 8, 6, 6, 4};
     for (size_t i = 0; i < sizeof(ignored) / sizeof(ignored[0]); i++)
-        if (is(line, ignored[i], ignoredLength[i])) return 0;
+        if (is(line, ignored[i], ignoredLength[i])) return PROTO_DONE;
     if (is(line, "perft", 5)) {
         doPerft(line);
-        return 0;
+        return PROTO_DONE;
     }
     if (is(line, "divid", 5)) {
         doDivide(line);
-        return 0;
+        return PROTO_DONE;
     }
-    return -1;
+    return PROTO_NO_COMMAND;
 }
 
 }  // namespace kelvaris

@@ -3,11 +3,18 @@
 
 namespace kelvaris {
 
-// Result of protV2 for a command that must wait until a ponder search has
-// been taken back, because it changes or walks the game board.
-constexpr int PROTO_AFTER_PONDER = -5;
+// What protV2 made of a line. The loop acts on quit, new and remove itself.
+// PROTO_AFTER_PONDER: a command that changes or walks the game board arrived
+// during a ponder search; it waits until the guess has been taken back.
+enum ProtoResult : int {
+    PROTO_DONE = 0,
+    PROTO_NO_COMMAND = -1,
+    PROTO_QUIT = -2,
+    PROTO_NEW = -3,
+    PROTO_REMOVE = -4,
+    PROTO_AFTER_PONDER = -5,
+};
 
-// 0 handled, -1 no command, -2 quit, -3 new, -4 remove, -5 (see above).
 int protV2(char* line);
 
 // "Error (reason): command", the command without its line end.

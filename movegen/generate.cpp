@@ -20,18 +20,6 @@ static inline bool onSeventh(int sq, int c) { return rankOf(sq) == (c == WHITE ?
 static inline bool onSecond(int sq, int c) { return rankOf(sq) == (c == WHITE ? 1 : 6); }
 static inline Move pieceWord(int sq, int piece, int c) { return static_cast<Move>(sq | piece << 15 | c << 18); }
 
-// Targets of a pinned slider along its pin line, or nothing if it cannot move there.
-static inline u64 pinnedSliderTargets(int sq, int piece, int k, u64 o) {
-    const int dir = getDir(sq, k);
-    const bool straight = piece == ROOK || piece == QUEEN;
-    const bool diagonal = piece == BISHOP || piece == QUEEN;
-    if (dir == DIR_RANK && straight) return rankAttacks(o, sq);
-    if (dir == DIR_FILE && straight) return fileAttacks(o, sq);
-    if (dir == DIR_45 && diagonal) return diag45Attacks(o, sq);
-    if (dir == DIR_135 && diagonal) return diag135Attacks(o, sq);
-    return 0;
-}
-
 // En-passant square usable by a pawn of c pinned on a diagonal.
 static inline u64 pinnedEpTarget(int c) {
     const int ep = flags & EP_MASK;
@@ -309,13 +297,14 @@ int generateCheckEsc(u64 ch, u64 allowed, int c, int k, Move* list, int* n) {
 int generate(u64 ch, int c, int ply, int caps, int noncaps) {
     movenum[ply] = 0;
     const u64 pin = pinsOn(kingpos[c], c);
-    if (ch) return generateCheckEsc(ch, ~pin, c, kingpos[c], movelist[ply], &movenum[ply]);
-    if (caps && noncaps) {
+    if (ch)
+        generateCheckEsc(ch, ~pin, c, kingpos[c], movelist[ply], &movenum[ply]);
+    else if (caps && noncaps)
         generateAll(c, kingpos[c], pin, movelist[ply], &movenum[ply]);
-        return movenum[ply];
+    else {
+        if (caps) generateCaps(0, c, kingpos[c], pin, movelist[ply], &movenum[ply]);
+        if (noncaps) generateNonCaps(0, c, kingpos[c], pin, movelist[ply], &movenum[ply]);
     }
-    if (caps) generateCaps(0, c, kingpos[c], pin, movelist[ply], &movenum[ply]);
-    if (noncaps) generateNonCaps(0, c, kingpos[c], pin, movelist[ply], &movenum[ply]);
     return movenum[ply];
 }
 

@@ -15,6 +15,8 @@ void generateNonCaps(u64 ch, int c, int k, u64 pin, Move* list, int* n);
 // generateCaps then generateNonCaps, not in check: the same list in the same
 // order, with each slider's attack set looked up once for both.
 void generateAll(int c, int k, u64 pin, Move* list, int* n);
+// Fills slot ply with side c's legal moves and returns their number. In check
+// (ch not empty) all evasions come and the two flags are ignored.
 int generate(u64 ch, int c, int ply, int caps, int noncaps);
 
 // pinnedPieces(k, c ^ 1) for side c's king on k: the pieces of c pinned

@@ -57,7 +57,7 @@ int calc(int depthLimit, int timeLeft) {
     if (!pondering && plyIndex() >= MAX_GAME_PLY) {
         engine = -1;
         std::printf("tellusererror Game record full\n");
-        return -1;
+        return CALC_RECORD_FULL;
     }
     const u64 ch = checkersOf(onmove);
     value[0] = 0;
@@ -75,9 +75,8 @@ int calc(int depthLimit, int timeLeft) {
     if (bookMove) {
         pv[0][0] = bookMove;
     } else {
-        // A finished game leaves nothing to search or play. In check the
-        // generator's result is not the count, so read the list's length.
-        if (!pondering && (generate(ch, onmove, 0, 1, 1), movenum[0] == 0)) {
+        // A finished game leaves nothing to search or play.
+        if (!pondering && generate(ch, onmove, 0, 1, 1) == 0) {
             engine = -1;
             return announceNoMoves(ch);
         }
@@ -102,7 +101,8 @@ int calc(int depthLimit, int timeLeft) {
     if (pon) {
         undo();
         pon = 0;
-        return engine != onmove ? 1 : 0;
+        if (engine != onmove) return CALC_PONDER_OVER;
+        return GAME_ON;
     }
 
     // Never play a move left over from an earlier search.

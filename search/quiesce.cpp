@@ -11,11 +11,6 @@ uint64_t qnodes;
 
 int staticScore(int side) { return eval(side) + (side == WHITE ? mat : -mat); }
 
-u64 checkersAfterMove(int side) {
-    const int opp = side ^ 1;
-    return (pcaps[opp * 64 + kingpos[opp]] & pieceb[PAWN] & colorb[side]) | reach(kingpos[opp], opp);
-}
-
 int quiesce(u64 ch, int side, int ply, int alpha, int beta) {
     if (ply == 63) return staticScore(side);
     const int opp = side ^ 1;
@@ -49,7 +44,7 @@ int quiesce(u64 ch, int side, int ply, int alpha, int beta) {
         if (!ch && !PROM(m) && pval[PIECE(m)] > pval[CAP(m)] && swap(m) < 0) continue;
         doMove(m, side);
         qnodes++;
-        const int v = -quiesce(checkersAfterMove(side), opp, ply + 1, -beta, -alpha);
+        const int v = -quiesce(checkersOf(opp), opp, ply + 1, -beta, -alpha);
         undoMove(m, side);
         if (v > best) {
             if (v > alpha) {

@@ -12,8 +12,6 @@ constexpr int QUIESCE_MARGIN = 200;
 
 // Static score of the side to move: evaluation plus material.
 int staticScore(int side);
-// Pieces of side giving check to the opponent's king (after side has moved).
-u64 checkersAfterMove(int side);
 
 int quiesce(u64 ch, int side, int ply, int alpha, int beta);
 

@@ -132,7 +132,7 @@ int search(u64 ch, int side, int depth, int ply, int alpha, int beta, int isPv, 
             const Move m = stage == 2 ? spick(list, *n, i, ply) : (stage == 1 ? qpick(list, *n, i) : list[i]);
             if (stage > 0 && m == hmove) continue;
             doMove(m, side);
-            const u64 childCh = checkersAfterMove(side);
+            const u64 childCh = checkersOf(opp);
             int e = 0;
             if (childCh)
                 e = 1;

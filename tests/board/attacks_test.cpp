@@ -120,7 +120,7 @@ TEST_F(Attacks, KnightAndKingTargets) {
 TEST_F(Attacks, PawnTablesOfAWhitePawnOnE4AndABlackOneOnE5) {
     const int e4 = sq("e4"), e5 = sq("e5");
     EXPECT_EQ(pmoves[e4], BIT[e5]);
-    EXPECT_EQ(pcaps[PCAP_BOTH + e4], squares({"d5", "f5"}));
+    EXPECT_EQ(pcaps[e4], squares({"d5", "f5"}));
     EXPECT_EQ(pcaps[PCAP_45 + e4], squares({"f5"}));
     EXPECT_EQ(pcaps[PCAP_135 + e4], squares({"d5"}));
     EXPECT_EQ(pawnfile[e4], squares({"e5", "e6", "e7", "e8"}));
@@ -128,7 +128,7 @@ TEST_F(Attacks, PawnTablesOfAWhitePawnOnE4AndABlackOneOnE5) {
     EXPECT_EQ(pawnhelp[e4], squares({"d3", "f3", "d4", "f4"}));
 
     EXPECT_EQ(pmoves[64 + e5], BIT[e4]);
-    EXPECT_EQ(pcaps[PCAP_BOTH + 64 + e5], squares({"d4", "f4"}));
+    EXPECT_EQ(pcaps[64 + e5], squares({"d4", "f4"}));
     EXPECT_EQ(pcaps[PCAP_45 + 64 + e5], squares({"d4"}));
     EXPECT_EQ(pcaps[PCAP_135 + 64 + e5], squares({"f4"}));
     EXPECT_EQ(pawnfile[64 + e5], squares({"e4", "e3", "e2", "e1"}));
@@ -137,10 +137,10 @@ TEST_F(Attacks, PawnTablesOfAWhitePawnOnE4AndABlackOneOnE5) {
 
 TEST_F(Attacks, PawnCapturesOnTheEdgeFiles) {
     const int a2 = sq("a2"), h2 = sq("h2");
-    EXPECT_EQ(pcaps[PCAP_BOTH + a2], BIT[sq("b3")]);
+    EXPECT_EQ(pcaps[a2], BIT[sq("b3")]);
     EXPECT_EQ(pcaps[PCAP_45 + a2], BIT[sq("b3")]);
     EXPECT_EQ(pcaps[PCAP_135 + a2], 0u);
-    EXPECT_EQ(pcaps[PCAP_BOTH + h2], BIT[sq("g3")]);
+    EXPECT_EQ(pcaps[h2], BIT[sq("g3")]);
     EXPECT_EQ(pcaps[PCAP_135 + h2], BIT[sq("g3")]);
     EXPECT_EQ(pcaps[PCAP_45 + h2], 0u);
 }
@@ -171,7 +171,7 @@ TEST_F(Attacks, PawnTablesForEverySquare) {
             }
             const int i = 64 * c + s;
             ASSERT_EQ(pmoves[i], push) << c << " " << s;
-            ASSERT_EQ(pcaps[PCAP_BOTH + i], both) << c << " " << s;
+            ASSERT_EQ(pcaps[i], both) << c << " " << s;
             ASSERT_EQ(pcaps[PCAP_45 + i], d45) << c << " " << s;
             ASSERT_EQ(pcaps[PCAP_135 + i], d135) << c << " " << s;
             ASSERT_EQ(pawnfile[i], file) << c << " " << s;

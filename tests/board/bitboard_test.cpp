@@ -101,17 +101,6 @@ TEST_F(Bitboard, CountOfSets) {
     }
 }
 
-TEST_F(Bitboard, SetAndToggleBits) {
-    u64 b = 0;
-    setBit(10, &b);
-    setBit(10, &b);
-    EXPECT_EQ(b, BIT[10]);
-    xorBit(20, &b);
-    EXPECT_EQ(b, BIT[10] | BIT[20]);
-    xorBit(10, &b);
-    EXPECT_EQ(b, BIT[20]);
-}
-
 TEST_F(Bitboard, IdentPieceNamesEveryOccupantAndEmptyIsTheMarker) {
     setPosition("r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
     // Read the expected codes from the letters, then compare all 64 squares.

@@ -290,8 +290,7 @@ TEST_F(Moves, RandomGamesTakeBackExactly) {
             std::vector<Move> played;
             int side = onmove;
             for (int ply = 0; ply < 300 && halfmoves() < 100; ply++) {
-                generate(attacked(kingpos[side], side), side, 0, 1, 1);
-                const int n = movenum[0];  // in check generate() returns a flag, not the count
+                const int n = generate(attacked(kingpos[side], side), side, 0, 1, 1);
                 if (n == 0) break;
                 // Castlings and en-passant captures are rare in random play;
                 // take one half the time it is there.

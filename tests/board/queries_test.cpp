@@ -157,8 +157,7 @@ TEST_F(Queries, AllQueriesAgreeWithSlowAnswersInRandomGames) {
                     }
                 }
                 positions++;
-                generate(attacked(kingpos[side], side), side, 0, 1, 1);
-                const int n = movenum[0];  // in check generate() returns a flag, not the count
+                const int n = generate(attacked(kingpos[side], side), side, 0, 1, 1);
                 if (n == 0) break;
                 const Move m = movelist[0][rng() % n];
                 doMove(m, side);

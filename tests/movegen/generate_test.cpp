@@ -197,11 +197,12 @@ TEST_F(Generate, CastlingNeedsEmptyUnattackedSquaresNoCheckAndTheRook) {
 }
 
 TEST_F(Generate, MateAndStalemateLeaveTheListEmpty) {
-    // Fool's mate: in check, no evasion, and the result still says "in check".
+    // Fool's mate: in check, no evasion.
     setPosition("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
     const u64 ch = checkersOf(WHITE);
     ASSERT_NE(ch, 0u);
-    EXPECT_NE(generate(ch, WHITE, 5, 1, 1), 0);
+    movenum[5] = 99;
+    EXPECT_EQ(generate(ch, WHITE, 5, 1, 1), 0);
     EXPECT_EQ(movenum[5], 0);
 
     setPosition("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
@@ -222,7 +223,7 @@ TEST_F(Generate, WrapperPicksTheGeneratorsItIsAskedFor) {
     EXPECT_EQ(generate(0, WHITE, 3, 1, 1), 13);
     // In check the two flags are ignored: the evasions come regardless.
     setPosition("K6r/3P4/8/8/8/8/8/7k w - - 0 1");
-    EXPECT_EQ(generate(checkersOf(WHITE), WHITE, 3, 0, 0), 1);
+    EXPECT_EQ(generate(checkersOf(WHITE), WHITE, 3, 0, 0), 6);
     EXPECT_EQ(movenum[3], 6);
 }
 

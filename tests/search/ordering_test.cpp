@@ -50,8 +50,8 @@ TEST(Qpick, EvasionsTakenInTheOrderThePicksLeave) {
 TEST(Spick, KillerFirstThenHistoryWithFirstOfEqualCounts) {
     clearOrdering();
     const Move m0 = quiet("b1", "a3"), m1 = quiet("b1", "c3"), m2 = quiet("g1", "f3"), m3 = quiet("g1", "h3");
-    const int ply = 5;
-    auto pick = [ply](Move* list, int n, int i) { return spick(list, n, i, ply); };
+    constexpr int ply = 5;
+    auto pick = [](Move* list, int n, int i) { return spick(list, n, i, ply); };
 
     // No killer, no history: the generator's order.
     EXPECT_EQ(pickAll({m0, m1, m2, m3}, pick), (std::vector<Move>{m0, m1, m2, m3}));
