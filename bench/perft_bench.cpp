@@ -17,11 +17,11 @@
 
 using namespace kelvaris;
 
-// The shared data sits beside the source tree: <tree>/../shared.
+// The positions are kept with the tests: <tree>/tests/data/perft.
 static std::string defaultPath() {
     std::string here = __FILE__;
     here.erase(here.find_last_of('/') + 1);
-    return here + "../../shared/perft/bench.epd";
+    return here + "../tests/data/perft/bench.epd";
 }
 
 struct Entry {

@@ -9,7 +9,7 @@ set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
-epd=${2:-$here/../../shared/perft/bench.epd}
+epd=${2:-$here/../tests/data/perft/bench.epd}
 bench=$build/bench/perft_bench
 sf=${STOCKFISH:-/usr/games/stockfish}
 

@@ -266,7 +266,7 @@ TEST_F(Moves, StacksWrapAtTheLastPly) {
 
 std::vector<std::string> suiteFens() {
     std::vector<std::string> fens;
-    std::ifstream in(std::string(KELVARIS_SHARED_DIR) + "/perft/suite.epd");
+    std::ifstream in(std::string(KELVARIS_TEST_DATA) + "/perft/suite.epd");
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
@@ -280,7 +280,7 @@ std::vector<std::string> suiteFens() {
 // way must keep the board's invariants, the key included.
 TEST_F(Moves, RandomGamesTakeBackExactly) {
     const std::vector<std::string> fens = suiteFens();
-    ASSERT_GE(fens.size(), 10u) << "perft suite not found under " << KELVARIS_SHARED_DIR;
+    ASSERT_GE(fens.size(), 10u) << "perft suite not found under " << KELVARIS_TEST_DATA;
     std::mt19937 rng(12345);
     long made = 0, captures = 0, castles = 0, promotions = 0, enPassant = 0;
     for (const std::string& fen : fens) {

@@ -1,4 +1,4 @@
-// Perft against the shared reference counts, the divide output, and the
+// Perft against the reference counts, the divide output, and the
 // "perft"/"divide" commands at the edges of the depth range.
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ std::vector<SuiteEntry> readSuite(const std::string& path) {
 // Every ";Dn count" of the suite up to the node budget (lowered for emulated
 // builds), with the board compared bit for bit before and after each walk.
 TEST_F(Perft, SuiteCountsMatchAndTheBoardComesBackUnchanged) {
-    const std::string path = std::string(KELVARIS_SHARED_DIR) + "/perft/suite.epd";
+    const std::string path = std::string(KELVARIS_TEST_DATA) + "/perft/suite.epd";
     const auto entries = readSuite(path);
     ASSERT_FALSE(entries.empty()) << "suite not found or unreadable: " << path;
     const uint64_t budget = KELVARIS_PERFT_BUDGET;
