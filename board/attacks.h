@@ -22,12 +22,24 @@ constexpr int RAY_XRAY = 0x8000;
 // Offsets into pcaps: both capture squares at 0, then the a1-h8 and the h1-a8 one alone.
 constexpr int PCAP_45 = 128, PCAP_135 = 256;
 
-// Windows gathers a line's bits with one multiplication; every other build
-// folds bytes and shifts. Tables are filled and read with the build's own keys,
-// so the attack sets are the same everywhere.
+// Windows gathers a line's bits with one multiplication into its own key
+// values; every other build uses the folded keys below. Tables are filled and
+// read with the build's own keys, so the attack sets are the same everywhere.
+//
+// The 64-bit builds reach the same folded values with one product: the
+// partial products of the multiplier land on distinct bits, so nothing
+// carries, and the wanted bits end up in the top byte. 32-bit processors
+// have no cheap 64-bit product and fold by shifts.
+#if !defined(_WIN32) && (defined(__x86_64__) || defined(__aarch64__))
+#define KELVARIS_PRODUCT_KEYS 1
+#endif
+
 inline int keyDiag(u64 x) {
 #if defined(_WIN32)
     return static_cast<int>((x * 0x0202020202020202ULL) >> 57);
+#elif defined(KELVARIS_PRODUCT_KEYS)
+    // One square per file: the sum of the eight bytes is their OR.
+    return static_cast<int>(((x * 0x0101010101010101ULL) >> 56) & 0x7e);
 #else
     uint32_t y = static_cast<uint32_t>(x >> 32) | static_cast<uint32_t>(x);
     y |= y >> 16;
@@ -41,6 +53,10 @@ inline int key000(u64 o, int s) { return static_cast<int>((o >> (8 * rankOf(s)))
 inline int key090(u64 o, int s) {
 #if defined(_WIN32)
     return static_cast<int>((((o >> fileOf(s)) & 0x0001010101010101ULL) * 0x0080402010080400ULL) >> 57);
+#elif defined(KELVARIS_PRODUCT_KEYS)
+    // Ranks 2-7 of the file go to key bits 4, 2, 6, 1, 5, 3 (bit 56 + b).
+    constexpr u64 M = 1ULL << 52 | 1ULL << 42 | 1ULL << 38 | 1ULL << 25 | 1ULL << 21 | 1ULL << 11;
+    return static_cast<int>((((o >> fileOf(s)) & 0x0001010101010100ULL) * M) >> 56);
 #else
     const u64 x = o >> fileOf(s);
     uint32_t c = (static_cast<uint32_t>(x) & 0x01010101u) | (static_cast<uint32_t>(x >> 31) & 0x02020202u);
