@@ -54,6 +54,19 @@ inline int bitcnt(u64 x) {
 inline int bitcnt(u64 x) { return __builtin_popcountll(x); }
 #endif
 
+// Members of a set that seldom holds more than one or two (king-zone hits,
+// protected pawns): without a popcount instruction, clearing bits until none
+// is left beats four table loads.
+#if defined(KELVARIS_TABLE_BITS) || !defined(__POPCNT__)
+inline int bitcntSparse(u64 x) {
+    int n = 0;
+    for (; x; x &= x - 1) n++;
+    return n;
+}
+#else
+inline int bitcntSparse(u64 x) { return __builtin_popcountll(x); }
+#endif
+
 // Takes the lowest square out of a non-empty set. Clearing it with x & (x - 1)
 // needs no table load and does not wait for the bit scan.
 inline int pullLsb(u64* p) {
