@@ -77,7 +77,7 @@ int search(u64 ch, int side, int depth, int ply, int alpha, int beta, int isPv, 
     }
 
     // 2. Null move: pass, and see whether the opponent still cannot reach beta.
-    const u64 pin = pinnedPieces(kingpos[side], opp);
+    const u64 pin = pinsOn(kingpos[side], side);
     if (!isPv && !ch && nullOk && depth >= 2 && bitcnt(colorb[side] & ~pieceb[PAWN] & ~pin) > 2) {
         const int reduction = nullReduction(depth, estimate - beta);
         const int savedFlags = flags;
