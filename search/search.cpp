@@ -57,6 +57,9 @@ int search(u64 ch, int side, int depth, int ply, int alpha, int beta, int isPv, 
     const u64 repKey = repetitionKey(side);
     if (ply > 0 && isDraw(repKey, 1)) return 0;
     if (depth == 0) return quiesce(ch, side, ply, alpha, beta);
+    // Both tables are probed below, the move table only after the null move:
+    // start its load now so that the two misses overlap.
+    __builtin_prefetch(&hashDP[repKey & DP_INDEX]);
     hstack[count & PLY_MASK] = repKey;
 
     // 1. Bounds of this position at this depth.
