@@ -49,4 +49,29 @@ inline void regKings(Move m, u64 targets, Move* list, int* n, int c, int capture
     *n = k;
 }
 
+// One word appended by a generator itself (castling).
+inline void addMove(Move* list, int* n, Move m) { list[(*n)++] = m; }
+
+// A list that is only counted. The generators run over it unchanged and
+// leave in the count the length the real list would have: perft's last ply
+// needs no more. Kings still test each target; everything else counts sets.
+struct CountOnly {};
+
+inline void regMoves(Move, u64 targets, CountOnly*, int* n, int) { *n += bitcnt(targets); }
+inline void regMovesCaps(Move, u64 captures, u64 quiets, CountOnly*, int* n) {
+    *n += bitcnt(captures) + bitcnt(quiets);
+}
+inline void regPromotions(int, int, u64 targets, CountOnly*, int* n, int, int queen) {
+    *n += (queen ? 4 : 3) * bitcnt(targets);
+}
+inline void regKings(Move, u64 targets, CountOnly*, int* n, int c, int) {
+    int k = *n;
+    while (targets) {
+        const int t = pullLsb(&targets);
+        if (!battacked(t, c)) k++;
+    }
+    *n = k;
+}
+inline void addMove(CountOnly*, int* n, Move) { (*n)++; }
+
 }  // namespace kelvaris

@@ -53,8 +53,8 @@ static inline u64 pawnsWithQuiets(u64 pawns, u64 empty, int c) {
 
 // The captures stage. With KEEP it leaves the attack set of every slider it
 // visits in att[square], for the quiet stage of the same position.
-template <bool KEEP>
-static void capsStage(int c, int k, u64 pin, Move* list, int* n, u64* att) {
+template <bool KEEP, class List>
+static void capsStage(int c, int k, u64 pin, List* list, int* n, u64* att) {
     const u64 own = colorb[c], enemy = colorb[c ^ 1], o = own | enemy, empty = ~o;
     const int ep = flags & EP_MASK;
 
@@ -131,32 +131,33 @@ void generateCaps(u64, int c, int k, u64 pin, Move* list, int* n) { capsStage<fa
 
 // Castling after the moves of the rook on sq; rook and king stand on their
 // squares whenever the right is still set.
-static inline void castlingFor(int sq, int c, u64 o, Move* list, int* n) {
+template <class List>
+static inline void castlingFor(int sq, int c, u64 o, List* list, int* n) {
     const int fl = flags;
     const Move kw = pieceWord(c == WHITE ? 4 : 60, KING, c);
     if (c == WHITE) {
         if ((fl & CASTLE_WK) && sq == 7) {
             if ((rankAttacks(o, 7) & BIT[5]) && !(o & BIT[5]) && !battacked(5, c) && !battacked(6, c))
-                list[(*n)++] = kw | 6 << 6;
+                addMove(list, n, kw | 6 << 6);
         } else if ((fl & CASTLE_WQ) && sq == 0) {
             if ((rankAttacks(o, 0) & BIT[3]) && !(o & BIT[3]) && !battacked(3, c) && !battacked(2, c))
-                list[(*n)++] = kw | 2 << 6;
+                addMove(list, n, kw | 2 << 6);
         }
     } else {
         if ((fl & CASTLE_BK) && sq == 63) {
             if ((rankAttacks(o, 63) & BIT[61]) && !(o & BIT[61]) && !battacked(61, c) && !battacked(62, c))
-                list[(*n)++] = kw | 62 << 6;
+                addMove(list, n, kw | 62 << 6);
         } else if ((fl & CASTLE_BQ) && sq == 56) {
             if ((rankAttacks(o, 56) & BIT[59]) && !(o & BIT[59]) && !battacked(59, c) && !battacked(58, c))
-                list[(*n)++] = kw | 58 << 6;
+                addMove(list, n, kw | 58 << 6);
         }
     }
 }
 
 // The quiet stage. With REUSE the sliders' attack sets come from att, left
 // there by capsStage<true> for this same position.
-template <bool REUSE>
-static void nonCapsStage(u64 ch, int c, int k, u64 pin, Move* list, int* n, const u64* att) {
+template <bool REUSE, class List>
+static void nonCapsStage(u64 ch, int c, int k, u64 pin, List* list, int* n, const u64* att) {
     const u64 own = colorb[c], enemy = colorb[c ^ 1], o = own | enemy, empty = ~o;
     const int forward = c == WHITE ? 8 : -8;
 
@@ -232,7 +233,8 @@ void generateAll(int c, int k, u64 pin, Move* list, int* n) {
     nonCapsStage<true>(0, c, k, pin, list, n, att);
 }
 
-int generateCheckEsc(u64 ch, u64 allowed, int c, int k, Move* list, int* n) {
+template <class List>
+static int checkEscStage(u64 ch, u64 allowed, int c, int k, List* list, int* n) {
     const u64 enemy = colorb[c ^ 1];
     const Move kw = pieceWord(k, KING, c);
 
@@ -292,6 +294,26 @@ int generateCheckEsc(u64 ch, u64 allowed, int c, int k, Move* list, int* n) {
         }
     }
     return 1;
+}
+
+int generateCheckEsc(u64 ch, u64 allowed, int c, int k, Move* list, int* n) {
+    return checkEscStage(ch, allowed, c, k, list, n);
+}
+
+int countAll(int c, int k, u64 pin) {
+    CountOnly counter;
+    u64 att[64];
+    int n = 0;
+    capsStage<true>(c, k, pin, &counter, &n, att);
+    nonCapsStage<true>(0, c, k, pin, &counter, &n, att);
+    return n;
+}
+
+int countCheckEsc(u64 ch, u64 allowed, int c, int k) {
+    CountOnly counter;
+    int n = 0;
+    checkEscStage(ch, allowed, c, k, &counter, &n);
+    return n;
 }
 
 int generate(u64 ch, int c, int ply, int caps, int noncaps) {
