@@ -170,6 +170,26 @@ TEST(Search, AbortedSearchReturnsZeroAtOnce) {
     sabort = 0;
 }
 
+// With no time left the search stops at its first poll, also where nearly
+// every node is a quiescence node: this position searches about 5,000 nodes
+// against 30 million in quiescence in its first three iterations. Polls by
+// search nodes only, or 16 times rarer, run far past the bound.
+TEST(Search, NoTimeLeftStopsAtTheFirstPollOfSearchAndQuiescenceNodes) {
+    setPosition("r3k1N1/P11N/bRppnp1p/BBP1B1/R3K1Rr/bRp/n1pp b - - 0 1");
+    const BoardSnapshot before = snapshot();
+    freshSearch();
+    const kelvaris_bench::QuietInput quiet;  // no waiting line can be the reason
+    searchtime = maxtime = 0;
+    starttime = getTime() - 1000;
+    const u64 ch = checkersOf(onmove);
+    for (iter = 1; iter <= 3 && !sabort; iter++) search(ch, onmove, iter, 0, -INF, INF, 1, 0);
+    EXPECT_EQ(sabort, 1);
+    EXPECT_GE(nodes + qnodes, 65536u);
+    EXPECT_LE(nodes + qnodes, 65536u + 2000) << nodes << " search and " << qnodes << " quiescence nodes";
+    EXPECT_TRUE(snapshot() == before) << "an abort in quiescence must unwind the moves";
+    sabort = 0;
+}
+
 TEST(Search, LeavesTheBoardAsItFoundIt) {
     const char* const fens[] = {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
