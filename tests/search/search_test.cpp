@@ -3,6 +3,7 @@
 // and the check of the previous best move.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "bench/bench_positions.h"
@@ -75,6 +76,22 @@ TEST(TimeBudget, ClockSettingsGiveSoftAndHardLimits) {
         // A clock already past zero leaves nothing, not an endless budget.
         {"negative time", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 0, 0, -500, 0, 0},
         {"negative time with increment", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 3, 0, -500, 3000, 0},
+        // The extremes an int setting can hold give finite budgets, computed
+        // without overflow ("level 2147483647 5 0" overflowed the divisor).
+        {"most moves per control", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", INT_MAX, 0, 0, 30000, 0, 60000},
+        {"most moves, late in the game", "4k3/8/8/8/8/8/8/4K3 w - - 0 400", INT_MAX, 0, 0, 30000, 0, 60000},
+        {"most time", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 0, 0, INT_MAX, 671088639, 4294967294ULL},
+        {"most time and moves", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", INT_MAX, INT_MAX, 0, INT_MAX, 2147483647009ULL,
+         6442450941ULL},
+        {"largest increment", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, INT_MAX, 0, 30000, 2147483656375ULL, 90000},
+        {"negative increment adds nothing", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, -5, 0, 30000, 9375, 60000},
+        {"least increment", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, INT_MIN, 0, 30000, 9375, 60000},
+        {"negative moves per control count as none", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", INT_MIN, 0, 0, 30000, 9375,
+         60000},
+        {"least time", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 0, 0, INT_MIN, 0, 0},
+        {"longest fixed time", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 0, INT_MAX, 30000, 2147483646850ULL,
+         2147483646850ULL},
+        {"negative fixed time is off", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 0, INT_MIN, 30000, 9375, 60000},
     };
     for (const auto& c : cases) {
         setPosition(c.fen);
