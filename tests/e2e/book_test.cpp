@@ -127,10 +127,10 @@ const std::vector<ReadCase> kReadCases = {
     {"illegal move mid-game", true, tagged("Black", "1.e4 e5 2.Ke3 Nc6 *"), 1, {"e2e4"}, 0, {},
      {"Illegal move: Ke3"}},
     {"illegal first move", true, tagged("Black", "1.e5 e5 *"), 1, {"e2e4"}, 0, {}, {"Illegal move: e5"}},
-    {"overlong reply token", true, tagged("Black", "1.e4 e5 2.Nf3 " + kLongToken + " *"), 1, {"e2e4"}, 0,
-     {"UNKNOWN COMMAND: " + std::string(63, 'x')}, {}},
-    {"overlong numbered token", true, tagged("Black", "1.e4 e5 2." + kLongToken + " Nc6 *"), 1, {"e2e4"}, 0,
-     {"UNKNOWN COMMAND: " + std::string(61, 'x')}, {}},
+    // Learning says nothing on standard output, which the interface reads.
+    {"overlong reply token", true, tagged("Black", "1.e4 e5 2.Nf3 " + kLongToken + " *"), 1, {"e2e4"}, 0, {}, {}},
+    {"overlong numbered token", true, tagged("Black", "1.e4 e5 2." + kLongToken + " Nc6 *"), 1, {"e2e4"}, 0, {},
+     {}},
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
