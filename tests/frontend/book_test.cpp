@@ -2,9 +2,11 @@
 // and moves, what it prints, and how the tracker drops games.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,7 +28,8 @@ struct Output {
 };
 
 fs::path scratch(const char* name) {
-    return fs::temp_directory_path() / ("kelvaris-book-" + std::to_string(getpid()) + "-" + name);
+    static const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    return fs::temp_directory_path() / ("kelvaris-book-" + std::to_string(stamp) + "-" + name);
 }
 
 // Learns the book from the named file, catching what it prints.
@@ -199,7 +202,12 @@ TEST(BookLearn, FilesThatHoldNoPgnLeaveNoBook) {
     }
     const fs::path unreadable = scratch("unreadable.pgn");
     std::ofstream(unreadable, std::ios::binary) << kWhite << "\n1. e4 e5 *\n";
-    chmod(unreadable.c_str(), 0);
+    fs::permissions(unreadable, fs::perms::none);
+#ifdef _WIN32
+    const bool readsAll = true;  // no such permission
+#else
+    const bool readsAll = geteuid() == 0;
+#endif
     const fs::path paths[] = {dir, empty, binary, unreadable, scratch("missing.pgn")};
     for (const fs::path& p : paths) {
         SCOPED_TRACE(p.string());
@@ -208,10 +216,11 @@ TEST(BookLearn, FilesThatHoldNoPgnLeaveNoBook) {
         const Output o = learnFrom(p.string());
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(o.err, "");
-        if (p == unreadable && geteuid() == 0) continue;  // root reads it all the same
+        if (p == unreadable && readsAll) continue;  // root reads it all the same
         EXPECT_EQ(offered(), std::vector<Game>{});
         EXPECT_EQ(book, 0);
     }
+    fs::permissions(unreadable, fs::perms::owner_read | fs::perms::owner_write);
     for (const fs::path& p : paths) fs::remove(p);
 }
 
