@@ -57,12 +57,17 @@ inline void addMove(Move* list, int* n, Move m) { list[(*n)++] = m; }
 // needs no more. Kings still test each target; everything else counts sets.
 struct CountOnly {};
 
-inline void regMoves(Move, u64 targets, CountOnly*, int* n, int) { *n += bitcnt(targets); }
+// A pawn has at most two targets in any one call: two tests beat a popcount.
+inline int countPawnTargets(u64 t) { return (t != 0) + ((t & (t - 1)) != 0); }
+
+inline void regMoves(Move m, u64 targets, CountOnly*, int* n, int) {
+    *n += PIECE(m) == PAWN ? countPawnTargets(targets) : bitcnt(targets);
+}
 inline void regMovesCaps(Move, u64 captures, u64 quiets, CountOnly*, int* n) {
     *n += bitcnt(captures) + bitcnt(quiets);
 }
 inline void regPromotions(int, int, u64 targets, CountOnly*, int* n, int, int queen) {
-    *n += (queen ? 4 : 3) * bitcnt(targets);
+    *n += (queen ? 4 : 3) * countPawnTargets(targets);
 }
 inline void regKings(Move, u64 targets, CountOnly*, int* n, int c, int) {
     int k = *n;

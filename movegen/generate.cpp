@@ -1,5 +1,7 @@
 #include "movegen/generate.h"
 
+#include <type_traits>
+
 namespace kelvaris {
 
 Move movelist[MAX_PLY][MAX_MOVES];
@@ -65,6 +67,40 @@ static inline u64 pawnsWithQuiets(u64 pawns, u64 empty, int c) {
     return pawns & ((c == WHITE ? empty >> 8 : empty << 8) | SEVENTH[c]);
 }
 
+// Counting the free pawns' moves as whole sets, for a list that is only
+// counted: the same moves the per-pawn loops below would append.
+static inline u64 pawnsStep(u64 p, int c) { return c == WHITE ? p << 8 : p >> 8; }
+static inline u64 pawnsWest(u64 p, int c) { return c == WHITE ? (p & ~FILE_A) << 7 : (p & ~FILE_A) >> 9; }
+static inline u64 pawnsEast(u64 p, int c) { return c == WHITE ? (p & ~FILE_H) << 9 : (p & ~FILE_H) >> 7; }
+constexpr u64 THIRD[2] = {0x0000000000ff0000ULL, 0x0000ff0000000000ULL};
+constexpr u64 EIGHTH[2] = {0xff00000000000000ULL, 0x00000000000000ffULL};
+
+template <class List>
+constexpr bool countsOnly() { return std::is_same<List, CountOnly>::value; }
+
+// Captures, en passant and queen promotions of the free pawns.
+static inline int countFreePawnCaps(u64 free, u64 enemy, u64 empty, int c, int k, int ep) {
+    const u64 rest = free & ~SEVENTH[c], promo = free & SEVENTH[c];
+    int n = bitcnt(pawnsWest(rest, c) & enemy) + bitcnt(pawnsEast(rest, c) & enemy);
+    if (ep)
+        for (u64 b = rest & pcaps[64 * (c ^ 1) + ep]; b;)
+            if (epLegal(pullLsb(&b), ep, c, k)) n++;
+    if (promo)
+        n += bitcnt(pawnsWest(promo, c) & enemy) + bitcnt(pawnsEast(promo, c) & enemy) +
+             bitcnt(pawnsStep(promo, c) & empty);
+    return n;
+}
+
+// Pushes, double steps and under-promotions of the free pawns.
+static inline int countFreePawnQuiets(u64 free, u64 enemy, u64 empty, int c) {
+    const u64 single = pawnsStep(free, c) & empty, promo = free & SEVENTH[c];
+    int n = bitcnt(single & ~EIGHTH[c]) + bitcnt(pawnsStep(single & THIRD[c], c) & empty);
+    if (promo)
+        n += 3 * (bitcnt(single & EIGHTH[c]) + bitcnt(pawnsWest(promo, c) & enemy) +
+                  bitcnt(pawnsEast(promo, c) & enemy));
+    return n;
+}
+
 // The captures stage. With KEEP it leaves the attack set of every slider it
 // visits in att[square], for the quiet stage of the same position.
 template <bool KEEP, class List>
@@ -75,6 +111,9 @@ static void capsStage(int c, int k, u64 pin, List* list, int* n, u64* att) {
     regKings(pieceWord(k, KING, c), kmoves[k] & enemy, list, n, c, 1);
 
     const u64 pawns = own & pieceb[PAWN];
+    if constexpr (countsOnly<List>())
+        *n += countFreePawnCaps(pawns & ~pin, enemy, empty, c, k, ep);
+    else
     for (u64 b = pawnsWithCaptures(pawns & ~pin, enemy, c, ep); b;) {
         const int sq = pullLsb(&b);
         u64 caps = pcaps[64 * c + sq] & enemy;
@@ -174,6 +213,9 @@ static void nonCapsStage(u64 ch, int c, int k, u64 pin, List* list, int* n, cons
     regKings(pieceWord(k, KING, c), kmoves[k] & empty, list, n, c, 0);
 
     const u64 pawns = own & pieceb[PAWN];
+    if constexpr (countsOnly<List>())
+        *n += countFreePawnQuiets(pawns & ~pin, enemy, empty, c);
+    else
     for (u64 b = pawnsWithQuiets(pawns & ~pin, empty, c); b;) {
         const int sq = pullLsb(&b);
         u64 push = pmoves[64 * c + sq] & empty;
