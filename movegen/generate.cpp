@@ -355,6 +355,14 @@ int generateCheckEsc(u64 ch, u64 allowed, int c, int k, Move* list, int* n) {
 
 int countAll(int c, int k, u64 pin) {
     CountOnly counter;
+    // Against two pieces or fewer (kings and pawns aside) one map of the
+    // opponent's attacks costs less than testing the king's squares one by one.
+    u64 officers = colorb[c ^ 1] & ~pieceb[PAWN] & ~pieceb[KING];
+    officers &= officers - 1;
+    if (!(officers & (officers - 1))) {
+        counter.attacks = opponentAttacks(c);
+        counter.mapped = true;
+    }
     u64 att[64];
     int n = 0;
     capsStage<true>(c, k, pin, &counter, &n, att);
