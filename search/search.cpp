@@ -133,7 +133,13 @@ int search(u64 ch, int side, int depth, int ply, int alpha, int beta, int isPv, 
         const bool reduce = stage == 2 && depth > 2 && !isPv;
 
         for (int i = 0; i < *n; i++) {
-            const Move m = stage == 2 ? spick(list, *n, i, ply) : (stage == 1 ? qpick(list, *n, i) : list[i]);
+            // The quiet stage's first pick takes the killer wherever it stands,
+            // so later picks never meet it: they go by history alone.
+            Move m;
+            if (stage == 2)
+                m = i == 0 ? spick(list, *n, i, ply) : historyPick(list, *n, i);
+            else
+                m = stage == 1 ? qpick(list, *n, i) : list[i];
             if (stage > 0 && m == hmove) continue;
             doMove(m, side);
             const u64 childCh = checkersOf(opp);
