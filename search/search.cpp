@@ -56,15 +56,20 @@ int search(u64 ch, int side, int depth, int ply, int alpha, int beta, int isPv, 
     if (sabort) return 0;
 
     const u64 repKey = repetitionKey(side);
+    // Both tables are probed below, the move table only after the null move:
+    // start both loads before the draw test so that the misses overlap it
+    // and each other.
+    u64 bKey = 0;
+    if (depth > 0) {
+        bKey = boundKey(side, depth);
+        __builtin_prefetch(&hashDB[bKey & DB_INDEX]);
+        __builtin_prefetch(&hashDP[repKey & DP_INDEX]);
+    }
     if (ply > 0 && isDraw(repKey, 1)) return 0;
     if (depth == 0) return quiesce(ch, side, ply, alpha, beta);
-    // Both tables are probed below, the move table only after the null move:
-    // start its load now so that the two misses overlap.
-    __builtin_prefetch(&hashDP[repKey & DP_INDEX]);
     hstack[count & PLY_MASK] = repKey;
 
     // 1. Bounds of this position at this depth.
-    const u64 bKey = boundKey(side, depth);
     int estimate = side == WHITE ? mat : -mat;
     {
         int w;
