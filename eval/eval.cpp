@@ -16,7 +16,8 @@ static inline u64 pawnsEast(u64 p, int c) { return c == WHITE ? (p & ~FILE_H) <<
 // The squares just behind a set, seen from side c: the pawns that could step onto it.
 static inline u64 pawnsBehind(u64 squares, int c) { return c == WHITE ? squares >> 8 : squares << 8; }
 
-int evalc(int side, int* force) {
+template <class Bits>
+static KELVARIS_ALWAYS_INLINE int evalcWith(int side, int* force) {
     const int opp = side ^ 1;
     const u64 kingZone = kmoves[kingpos[opp]];
     const u64 pin = pinsOn(kingpos[side], side);
@@ -35,9 +36,9 @@ int evalc(int side, int* force) {
     const u64 pushers = ownPawns & ~(pin & ~(FILE_A << fileOf(kingpos[side]))) & pawnsBehind(~occ, side);
     const u64 guards = ownPawns & ~pin;
     const u64 zoneHits = occ & kingZone;
-    attack += 16 * (bitcntSparse(pawnsWest(ownPawns, side) & zoneHits) + bitcntSparse(pawnsEast(ownPawns, side) & zoneHits));
-    positional += 4 * (bitcntSparse(pawnsWest(guards, side) & ownPawns) + bitcntSparse(pawnsEast(guards, side) & ownPawns));
-    positional += 16 * bitcnt(pushers) - 8 * bitcnt(ownPawns);
+    attack += 16 * (Bits::sparse(pawnsWest(ownPawns, side) & zoneHits) + Bits::sparse(pawnsEast(ownPawns, side) & zoneHits));
+    positional += 4 * (Bits::sparse(pawnsWest(guards, side) & ownPawns) + Bits::sparse(pawnsEast(guards, side) & ownPawns));
+    positional += 16 * Bits::count(pushers) - 8 * Bits::count(ownPawns);
     for (u64 b = ownPawns; b;) {
         const int s = pullLsb(&b);
         const int idx = side * 64 + s;
@@ -45,7 +46,7 @@ int evalc(int side, int* force) {
         if (pawnfile[idx] & oppPawns) continue;
         if (!(pawnfree[idx] & oppPawns)) {
             int value = pawnprg[idx] + (pushers & BIT[s] ? 8 : -8);
-            if (guards & BIT[s]) value += 4 * bitcntSparse(pcaps[idx] & ownPawns);
+            if (guards & BIT[s]) value += 4 * Bits::sparse(pcaps[idx] & ownPawns);
             positional += value;
         }
         if (!(pawnhelp[idx] & ownPawns)) positional -= 33;
@@ -55,7 +56,7 @@ int evalc(int side, int* force) {
     for (u64 b = own & pieceb[KNIGHT]; b;) {
         const int s = pullLsb(&b);
         (*force)++;
-        attack += 16 * bitcntSparse(nmoves[s] & kingZone);
+        attack += 16 * Bits::sparse(nmoves[s] & kingZone);
         if (!(pin & BIT[s])) positional += nmobil[s];
     }
 
@@ -71,24 +72,24 @@ int evalc(int side, int* force) {
         const int s = pullLsb(&b);
         const u64 a = rookAttacks(throughKing, s) | bishopAttacks(throughKing, s);
         *force += 4;
-        attack += 16 * bitcntSparse(a & kingZone);
-        positional += bitcnt(a);
+        attack += 16 * Bits::sparse(a & kingZone);
+        positional += Bits::count(a);
     }
     const u64 forBishops = throughKing ^ oppQueens ^ oppRooks;
     for (u64 b = free & pieceb[BISHOP]; b;) {
         const int s = pullLsb(&b);
         const u64 a = bishopAttacks(forBishops, s);
         (*force)++;
-        attack += 16 * bitcntSparse(a & kingZone);
-        positional += 8 * bitcnt(a);
+        attack += 16 * Bits::sparse(a & kingZone);
+        positional += 8 * Bits::count(a);
     }
     const u64 forRooks = throughKing ^ oppQueens ^ freeRooks;
     for (u64 b = freeRooks; b;) {
         const int s = pullLsb(&b);
         const u64 a = rookAttacks(forRooks, s);
         *force += 2;
-        attack += 16 * bitcntSparse(a & kingZone);
-        positional += 4 * bitcnt(a);
+        attack += 16 * Bits::sparse(a & kingZone);
+        positional += 4 * Bits::count(a);
     }
 
     const u64 forPinned = throughKing ^ oppQueens;
@@ -106,9 +107,9 @@ int evalc(int side, int* force) {
             a = rookAttacks(forPinned, s) | bishopAttacks(forPinned, s);
             *force += 4;
         }
-        attack += 16 * bitcntSparse(a & kingZone);
+        attack += 16 * Bits::sparse(a & kingZone);
         // A pinned piece is mobile only along its pin line.
-        positional += bitcnt(pinnedSliderTargets(s, type, kingpos[side], forPinned));
+        positional += Bits::count(pinnedSliderTargets(s, type, kingpos[side], forPinned));
     }
 
     if (*force == 1 && !ownPawns) positional = -200;
@@ -117,14 +118,34 @@ int evalc(int side, int* force) {
     return attack + positional;
 }
 
-int eval(int side) {
+template <class Bits>
+static KELVARIS_ALWAYS_INLINE int evalWith(int side) {
     int force0 = 0, force1 = 0;
-    int score0 = evalc(WHITE, &force0);
-    int score1 = evalc(BLACK, &force1);
+    int score0 = evalcWith<Bits>(WHITE, &force0);
+    int score1 = evalcWith<Bits>(BLACK, &force1);
     eval1++;
     if (force1 < 6) score0 += (6 - force1) * kmobil[kingpos[WHITE]];
     if (force0 < 6) score1 += (6 - force0) * kmobil[kingpos[BLACK]];
     return side == BLACK ? score1 - score0 : score0 - score1;
+}
+
+#if defined(KELVARIS_POPCOUNT_DISPATCH)
+KELVARIS_POPCOUNT_TARGET static int evalcHard(int side, int* force) { return evalcWith<HardBits>(side, force); }
+KELVARIS_POPCOUNT_TARGET static int evalHard(int side) { return evalWith<HardBits>(side); }
+#endif
+
+int evalc(int side, int* force) {
+#if defined(KELVARIS_POPCOUNT_DISPATCH)
+    if (hasPopcount) return evalcHard(side, force);
+#endif
+    return evalcWith<TableBits>(side, force);
+}
+
+int eval(int side) {
+#if defined(KELVARIS_POPCOUNT_DISPATCH)
+    if (hasPopcount) return evalHard(side);
+#endif
+    return evalWith<TableBits>(side);
 }
 
 }  // namespace kelvaris

@@ -55,7 +55,10 @@ inline void addMove(Move* list, int* n, Move m) { list[(*n)++] = m; }
 // A list that is only counted. The generators run over it unchanged and
 // leave in the count the length the real list would have: perft's last ply
 // needs no more. Kings still test each target; everything else counts sets.
+// Bits says how to count (TableBits, or HardBits in a popcount build).
+template <class CountBits>
 struct CountOnly {
+    using Bits = CountBits;
     u64 attacks = 0;  // with mapped: every square the opponent attacks
     bool mapped = false;
 };
@@ -78,18 +81,22 @@ inline u64 opponentAttacks(int c) {
 // A pawn has at most two targets in any one call: two tests beat a popcount.
 inline int countPawnTargets(u64 t) { return (t != 0) + ((t & (t - 1)) != 0); }
 
-inline void regMoves(Move m, u64 targets, CountOnly*, int* n, int) {
-    *n += PIECE(m) == PAWN ? countPawnTargets(targets) : bitcnt(targets);
+template <class Bits>
+KELVARIS_ALWAYS_INLINE void regMoves(Move m, u64 targets, CountOnly<Bits>*, int* n, int) {
+    *n += PIECE(m) == PAWN ? countPawnTargets(targets) : Bits::count(targets);
 }
-inline void regMovesCaps(Move, u64 captures, u64 quiets, CountOnly*, int* n) {
-    *n += bitcnt(captures) + bitcnt(quiets);
+template <class Bits>
+KELVARIS_ALWAYS_INLINE void regMovesCaps(Move, u64 captures, u64 quiets, CountOnly<Bits>*, int* n) {
+    *n += Bits::count(captures) + Bits::count(quiets);
 }
-inline void regPromotions(int, int, u64 targets, CountOnly*, int* n, int, int queen) {
+template <class Bits>
+KELVARIS_ALWAYS_INLINE void regPromotions(int, int, u64 targets, CountOnly<Bits>*, int* n, int, int queen) {
     *n += (queen ? 4 : 3) * countPawnTargets(targets);
 }
-inline void regKings(Move, u64 targets, CountOnly* list, int* n, int c, int) {
+template <class Bits>
+KELVARIS_ALWAYS_INLINE void regKings(Move, u64 targets, CountOnly<Bits>* list, int* n, int c, int) {
     if (list->mapped) {
-        *n += bitcnt(targets & ~list->attacks);
+        *n += Bits::count(targets & ~list->attacks);
         return;
     }
     int k = *n;
@@ -99,6 +106,9 @@ inline void regKings(Move, u64 targets, CountOnly* list, int* n, int c, int) {
     }
     *n = k;
 }
-inline void addMove(CountOnly*, int* n, Move) { (*n)++; }
+template <class Bits>
+KELVARIS_ALWAYS_INLINE void addMove(CountOnly<Bits>*, int* n, Move) {
+    (*n)++;
+}
 
 }  // namespace kelvaris

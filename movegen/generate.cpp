@@ -76,35 +76,43 @@ constexpr u64 THIRD[2] = {0x0000000000ff0000ULL, 0x0000ff0000000000ULL};
 constexpr u64 EIGHTH[2] = {0xff00000000000000ULL, 0x00000000000000ffULL};
 
 template <class List>
-constexpr bool countsOnly() { return std::is_same<List, CountOnly>::value; }
+constexpr bool countsOnly() {
+    return std::is_same<List, CountOnly<TableBits>>::value
+#if defined(KELVARIS_POPCOUNT_DISPATCH)
+           || std::is_same<List, CountOnly<HardBits>>::value
+#endif
+        ;
+}
 
 // Captures, en passant and queen promotions of the free pawns.
-static inline int countFreePawnCaps(u64 free, u64 enemy, u64 empty, int c, int k, int ep) {
+template <class Bits>
+static KELVARIS_ALWAYS_INLINE int countFreePawnCaps(u64 free, u64 enemy, u64 empty, int c, int k, int ep) {
     const u64 rest = free & ~SEVENTH[c], promo = free & SEVENTH[c];
-    int n = bitcnt(pawnsWest(rest, c) & enemy) + bitcnt(pawnsEast(rest, c) & enemy);
+    int n = Bits::count(pawnsWest(rest, c) & enemy) + Bits::count(pawnsEast(rest, c) & enemy);
     if (ep)
         for (u64 b = rest & pcaps[64 * (c ^ 1) + ep]; b;)
             if (epLegal(pullLsb(&b), ep, c, k)) n++;
     if (promo)
-        n += bitcnt(pawnsWest(promo, c) & enemy) + bitcnt(pawnsEast(promo, c) & enemy) +
-             bitcnt(pawnsStep(promo, c) & empty);
+        n += Bits::count(pawnsWest(promo, c) & enemy) + Bits::count(pawnsEast(promo, c) & enemy) +
+             Bits::count(pawnsStep(promo, c) & empty);
     return n;
 }
 
 // Pushes, double steps and under-promotions of the free pawns.
-static inline int countFreePawnQuiets(u64 free, u64 enemy, u64 empty, int c) {
+template <class Bits>
+static KELVARIS_ALWAYS_INLINE int countFreePawnQuiets(u64 free, u64 enemy, u64 empty, int c) {
     const u64 single = pawnsStep(free, c) & empty, promo = free & SEVENTH[c];
-    int n = bitcnt(single & ~EIGHTH[c]) + bitcnt(pawnsStep(single & THIRD[c], c) & empty);
+    int n = Bits::count(single & ~EIGHTH[c]) + Bits::count(pawnsStep(single & THIRD[c], c) & empty);
     if (promo)
-        n += 3 * (bitcnt(single & EIGHTH[c]) + bitcnt(pawnsWest(promo, c) & enemy) +
-                  bitcnt(pawnsEast(promo, c) & enemy));
+        n += 3 * (Bits::count(single & EIGHTH[c]) + Bits::count(pawnsWest(promo, c) & enemy) +
+                  Bits::count(pawnsEast(promo, c) & enemy));
     return n;
 }
 
 // The captures stage. With KEEP it leaves the attack set of every slider it
 // visits in att[square], for the quiet stage of the same position.
 template <bool KEEP, class List>
-static void capsStage(int c, int k, u64 pin, List* list, int* n, u64* att) {
+static KELVARIS_ALWAYS_INLINE void capsStage(int c, int k, u64 pin, List* list, int* n, u64* att) {
     const u64 own = colorb[c], enemy = colorb[c ^ 1], o = own | enemy, empty = ~o;
     const int ep = flags & EP_MASK;
 
@@ -112,7 +120,7 @@ static void capsStage(int c, int k, u64 pin, List* list, int* n, u64* att) {
 
     const u64 pawns = own & pieceb[PAWN];
     if constexpr (countsOnly<List>())
-        *n += countFreePawnCaps(pawns & ~pin, enemy, empty, c, k, ep);
+        *n += countFreePawnCaps<typename List::Bits>(pawns & ~pin, enemy, empty, c, k, ep);
     else
     for (u64 b = pawnsWithCaptures(pawns & ~pin, enemy, c, ep); b;) {
         const int sq = pullLsb(&b);
@@ -181,7 +189,7 @@ void generateCaps(u64, int c, int k, u64 pin, Move* list, int* n) { capsStage<fa
 // Castling after the moves of the rook on sq; rook and king stand on their
 // squares whenever the right is still set.
 template <class List>
-static inline void castlingFor(int sq, int c, u64 o, List* list, int* n) {
+static KELVARIS_ALWAYS_INLINE void castlingFor(int sq, int c, u64 o, List* list, int* n) {
     const int fl = flags;
     const Move kw = pieceWord(c == WHITE ? 4 : 60, KING, c);
     if (c == WHITE) {
@@ -206,7 +214,7 @@ static inline void castlingFor(int sq, int c, u64 o, List* list, int* n) {
 // The quiet stage. With REUSE the sliders' attack sets come from att, left
 // there by capsStage<true> for this same position.
 template <bool REUSE, class List>
-static void nonCapsStage(u64 ch, int c, int k, u64 pin, List* list, int* n, const u64* att) {
+static KELVARIS_ALWAYS_INLINE void nonCapsStage(u64 ch, int c, int k, u64 pin, List* list, int* n, const u64* att) {
     const u64 own = colorb[c], enemy = colorb[c ^ 1], o = own | enemy, empty = ~o;
     const int forward = c == WHITE ? 8 : -8;
 
@@ -214,7 +222,7 @@ static void nonCapsStage(u64 ch, int c, int k, u64 pin, List* list, int* n, cons
 
     const u64 pawns = own & pieceb[PAWN];
     if constexpr (countsOnly<List>())
-        *n += countFreePawnQuiets(pawns & ~pin, enemy, empty, c);
+        *n += countFreePawnQuiets<typename List::Bits>(pawns & ~pin, enemy, empty, c);
     else
     for (u64 b = pawnsWithQuiets(pawns & ~pin, empty, c); b;) {
         const int sq = pullLsb(&b);
@@ -286,7 +294,7 @@ void generateAll(int c, int k, u64 pin, Move* list, int* n) {
 }
 
 template <class List>
-static int checkEscStage(u64 ch, u64 allowed, int c, int k, List* list, int* n) {
+static KELVARIS_ALWAYS_INLINE int checkEscStage(u64 ch, u64 allowed, int c, int k, List* list, int* n) {
     const u64 enemy = colorb[c ^ 1];
     const Move kw = pieceWord(k, KING, c);
 
@@ -353,8 +361,9 @@ int generateCheckEsc(u64 ch, u64 allowed, int c, int k, Move* list, int* n) {
     return checkEscStage(ch, allowed, c, k, list, n);
 }
 
-int countAll(int c, int k, u64 pin) {
-    CountOnly counter;
+template <class Bits>
+static KELVARIS_ALWAYS_INLINE int countAllWith(int c, int k, u64 pin) {
+    CountOnly<Bits> counter;
     // Against two pieces or fewer (kings and pawns aside) one map of the
     // opponent's attacks costs less than testing the king's squares one by one.
     u64 officers = colorb[c ^ 1] & ~pieceb[PAWN] & ~pieceb[KING];
@@ -370,11 +379,33 @@ int countAll(int c, int k, u64 pin) {
     return n;
 }
 
-int countCheckEsc(u64 ch, u64 allowed, int c, int k) {
-    CountOnly counter;
+template <class Bits>
+static KELVARIS_ALWAYS_INLINE int countCheckEscWith(u64 ch, u64 allowed, int c, int k) {
+    CountOnly<Bits> counter;
     int n = 0;
     checkEscStage(ch, allowed, c, k, &counter, &n);
     return n;
+}
+
+#if defined(KELVARIS_POPCOUNT_DISPATCH)
+KELVARIS_POPCOUNT_TARGET static int countAllHard(int c, int k, u64 pin) { return countAllWith<HardBits>(c, k, pin); }
+KELVARIS_POPCOUNT_TARGET static int countCheckEscHard(u64 ch, u64 allowed, int c, int k) {
+    return countCheckEscWith<HardBits>(ch, allowed, c, k);
+}
+#endif
+
+int countAll(int c, int k, u64 pin) {
+#if defined(KELVARIS_POPCOUNT_DISPATCH)
+    if (hasPopcount) return countAllHard(c, k, pin);
+#endif
+    return countAllWith<TableBits>(c, k, pin);
+}
+
+int countCheckEsc(u64 ch, u64 allowed, int c, int k) {
+#if defined(KELVARIS_POPCOUNT_DISPATCH)
+    if (hasPopcount) return countCheckEscHard(ch, allowed, c, k);
+#endif
+    return countCheckEscWith<TableBits>(ch, allowed, c, k);
 }
 
 int generate(u64 ch, int c, int ply, int caps, int noncaps) {

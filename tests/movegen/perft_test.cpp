@@ -99,16 +99,25 @@ void compareCountsBelow(int depth) {
     }
 }
 
+// Both ways of counting bits, where the build and the processor offer two.
 TEST_F(Perft, LastPlyCountsEqualTheGeneratedLists) {
     const auto entries = readSuite(std::string(KELVARIS_TEST_DATA) + "/perft/suite.epd");
     ASSERT_FALSE(entries.empty());
-    std::string lastFen;
-    for (const SuiteEntry& e : entries) {
-        if (e.fen == lastFen) continue;
-        lastFen = e.fen;
-        SCOPED_TRACE("suite line " + std::to_string(e.line) + ": " + e.fen);
-        setPosition(e.fen);
-        compareCountsBelow(2);
+    const bool popcount = hasPopcount;
+    for (const bool hard : {false, true}) {
+        if (hard && !popcount) continue;
+        hasPopcount = hard;
+        SCOPED_TRACE(hard ? "popcount build" : "table build");
+        std::string lastFen;
+        for (const SuiteEntry& e : entries) {
+            if (e.fen == lastFen) continue;
+            lastFen = e.fen;
+            SCOPED_TRACE("suite line " + std::to_string(e.line) + ": " + e.fen);
+            setPosition(e.fen);
+            compareCountsBelow(2);
+            if (HasFatalFailure()) break;
+        }
+        hasPopcount = popcount;
         if (HasFatalFailure()) return;
     }
 }
