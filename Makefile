@@ -19,7 +19,7 @@ export BUILD JOBS CMAKE_FLAGS
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 configure = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,$(GENERATOR)) $(2) $(CMAKE_FLAGS)
 
-.PHONY: run test build sanitize-test cross cross-test bench deps clean
+.PHONY: run test build deb sanitize-test cross cross-test bench deps clean
 
 run:
 	@./build.sh run
@@ -29,6 +29,9 @@ test:
 
 build:
 	./build.sh build
+
+deb:
+	./build.sh deb
 
 sanitize-test:
 	BUILD=$(ASAN_BUILD) CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DKELVARIS_SANITIZE=ON $(CMAKE_FLAGS)" ./build.sh test
@@ -66,4 +69,4 @@ deps:
 	.ci/install-deps
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-clang $(addprefix build-,$(CROSS))
+	rm -rf $(BUILD) $(ASAN_BUILD) build-clang build-deb $(addprefix build-,$(CROSS))
