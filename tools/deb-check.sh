@@ -12,7 +12,7 @@
 # purges the package and checks that none of its files is left.
 # Exit status: 0 when every check passed.
 set -uo pipefail
-[ $# -eq 1 ] && [ -f "$1" ] || { sed -n '6p' "$0" >&2; exit 2; }
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then sed -n '6p' "$0" >&2; exit 2; fi
 [ "$(id -u)" = 0 ] || { echo "deb-check.sh: run it as root" >&2; exit 2; }
 deb=$(realpath "$1")
 export DEBIAN_FRONTEND=noninteractive
@@ -56,24 +56,33 @@ check "man reports no warnings" [ ! -s /tmp/deb-check.man ]
 echo "== xboard"
 apt-get install -y -q --no-install-recommends xboard xvfb >/dev/null 2>&1
 work=$(as_user 'mktemp -d')
-Xvfb :7 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd 3 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
-sleep 1
-# A fresh user: xboard adds the engines of the plugin directory to its list
-# at start-up (-autoInstall in /etc/xboard/xboard.conf); -fe and -se then
-# name the engine by its entry there.
-as_user "cd $work && DISPLAY=:7 timeout 120 xboard -noGUI -xexit -autoCallFlag true -matchPause 300 \
-  -saveSettingsOnExit true -soundProgram '' -mg 1 -fe kelvaris -se kelvaris -tc 0:10 -inc 0 \
-  -sgf game.pgn -debug -nameOfDebugFile xboard.debug" >"$work/xboard.out" 2>&1
-kill "$xvfb" 2>/dev/null
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=$(tr -dc 0-9 <"$work/display")
+# A one-game match between two engines picked by their names in xboard's
+# list (-fe, -se), 10 s a side.
+match() {
+  as_user "cd $work && DISPLAY=:$display timeout 120 xboard -noGUI -xexit -autoCallFlag true \
+    -matchPause 300 -saveSettingsOnExit true -soundProgram '' -mg 1 -fe kelvaris -se kelvaris \
+    -tc 0:10 -inc 0 -sgf game$1.pgn -debug -nameOfDebugFile xboard.debug$1" >"$work/xboard$1.out" 2>&1
+}
+# The first start of xboard for a user adds the engines of the plugin
+# directory to the user's list (-autoInstall in /etc/xboard/xboard.conf) and
+# saves it; the name is looked up before that, so this start plays its
+# default engines, if it can.  The second start finds the engine by name.
+match 1
+echo "first start: $(grep -m 1 -o 'StartChildProcess.*' "$work/xboard.debug1")"
 entry=$(as_user 'sed -n "/^-firstChessProgramNames/,/^}/p" ~/.xboardrc' | grep -i kelvaris)
 echo "xboard's engine list: $entry"
 check "xboard lists the engine from its plugin file" [ -n "$entry" ]
-started=$(grep -m 2 -o 'StartChildProcess.*' "$work/xboard.debug")
+match 2
+kill "$xvfb" 2>/dev/null
+started=$(grep -m 2 -o 'StartChildProcess.*' "$work/xboard.debug2")
 echo "$started"
 check "xboard started the engine by its list entry" grep -q '/usr/games/kelvaris' <<<"$started"
-result=$(grep -m 1 '^\[Result' "$work/game.pgn" 2>/dev/null)
-echo "game: $result $(grep -c '^[0-9]*\.' "$work/game.pgn" 2>/dev/null) lines of moves"
+result=$(grep -m 1 "^\\[Result" "$work/game2.pgn" 2>/dev/null)
+echo "game: $result"
 check "the game was played to a result" grep -q -E '"(1-0|0-1|1/2-1/2)"' <<<"$result"
 
 echo "== purge"
