@@ -33,11 +33,7 @@ list(GET kelvaris_changelog_dates 0 kelvaris_changelog_date)
 string(REGEX REPLACE ".*, +([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) .*" "\\1 \\2 \\3"
        KELVARIS_MAN_DATE "${kelvaris_changelog_date}")
 
-# The plugin names the engine by its full installed path: xboard may run
-# without the games directory on its PATH.
-set(KELVARIS_ENG_COMMAND "${KELVARIS_MAN_BINDIR}/kelvaris")
 configure_file("${PROJECT_SOURCE_DIR}/doc/kelvaris.6.in" "${PROJECT_BINARY_DIR}/kelvaris.6" @ONLY)
-configure_file("${PROJECT_SOURCE_DIR}/dist/kelvaris.eng.in" "${PROJECT_BINARY_DIR}/kelvaris.eng" @ONLY)
 configure_file("${PROJECT_SOURCE_DIR}/dist/changelog" "${PROJECT_BINARY_DIR}/changelog" COPYONLY)
 
 # Compressed without a time stamp (-n), so the files are the same on every build.
@@ -50,6 +46,23 @@ add_custom_target(kelvaris_docs ALL DEPENDS kelvaris.6.gz changelog.gz)
 
 install(TARGETS kelvaris RUNTIME DESTINATION "${KELVARIS_INSTALL_BINDIR}")
 install(FILES "${PROJECT_BINARY_DIR}/kelvaris.6.gz" DESTINATION "${KELVARIS_INSTALL_MAN6DIR}")
-install(FILES "${PROJECT_BINARY_DIR}/kelvaris.eng" DESTINATION "${KELVARIS_INSTALL_PLUGINDIR}")
+# The plugin names the engine by its full installed path, since xboard may
+# run without the games directory on its PATH (root's PATH lacks it); the
+# path is the one of this install, so it is written when installing, and
+# follows a --prefix given then.
+if(IS_ABSOLUTE "${KELVARIS_INSTALL_BINDIR}")
+  set(kelvaris_eng_bindir "${KELVARIS_INSTALL_BINDIR}")
+else()
+  set(kelvaris_eng_bindir "\${CMAKE_INSTALL_PREFIX}/${KELVARIS_INSTALL_BINDIR}")
+endif()
+if(IS_ABSOLUTE "${KELVARIS_INSTALL_PLUGINDIR}")
+  set(kelvaris_eng_dir "${KELVARIS_INSTALL_PLUGINDIR}")
+else()
+  set(kelvaris_eng_dir "\${CMAKE_INSTALL_PREFIX}/${KELVARIS_INSTALL_PLUGINDIR}")
+endif()
+install(CODE "
+  set(KELVARIS_ENG_COMMAND \"${kelvaris_eng_bindir}/kelvaris\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/dist/kelvaris.eng.in\" \"${PROJECT_BINARY_DIR}/kelvaris.eng\" @ONLY)
+  file(INSTALL \"${PROJECT_BINARY_DIR}/kelvaris.eng\" DESTINATION \"${kelvaris_eng_dir}\")")
 install(FILES README.md "${PROJECT_BINARY_DIR}/changelog.gz" dist/copyright
         DESTINATION "${KELVARIS_INSTALL_DOCDIR}")
