@@ -19,11 +19,11 @@ class Attacks : public ::testing::Test {
 
 TEST_F(Attacks, RankEntriesOfARookOnA1) {
     const int a1 = sq("a1");
-    EXPECT_EQ(rays[128 * a1 + key000(0, a1)], squares({"b1", "c1", "d1", "e1", "f1", "g1", "h1"}));
+    EXPECT_EQ(rankAttacks(0, a1), squares({"b1", "c1", "d1", "e1", "f1", "g1", "h1"}));
     // Behind a blocker on c1 nothing else on the rank matters.
     for (u64 behind = 0; behind < 32; behind++) {
         const u64 o = BIT[sq("c1")] | (behind << sq("d1"));
-        ASSERT_EQ(rays[128 * a1 + key000(o, a1)], squares({"b1", "c1"})) << behind;
+        ASSERT_EQ(rankAttacks(o, a1), squares({"b1", "c1"})) << behind;
     }
 }
 
