@@ -96,6 +96,8 @@ static void learnGame(int g, const char* line) {
 }
 
 void _readbook(const char* name) {
+    // Off while the games are learnt, so that the tracker leaves them alone.
+    book = 0;
     FILE* f = std::fopen(name, "r");
     bkcount[0] = bkcount[1] = 0;
     for (int g = 0; g < BOOK_GAMES; g++) bkflag[g] = BOOK_UNUSED;

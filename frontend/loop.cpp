@@ -94,7 +94,10 @@ void applyCommandLine(int argc, char** argv) {
     if (argc > 2) std::sscanf(argv[2], "%d", &sd);
     if (argc > 3) {
         engine = -1;
-        if (_parse_fen(argv[3]) != FEN_OK) std::fprintf(stderr, "Illegal position: %s\n", argv[3]);
+        if (_parse_fen(argv[3]) == FEN_OK)
+            book = 0;
+        else
+            std::fprintf(stderr, "Illegal position: %s\n", argv[3]);
     }
 }
 
