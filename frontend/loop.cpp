@@ -9,7 +9,8 @@
 #include "frontend/notation.h"
 #include "frontend/ponder.h"
 #include "frontend/protocol.h"
-#include "search/iterate.h"
+#include "frontend/turn.h"
+#include "search/search.h"
 
 namespace kelvaris {
 
@@ -86,6 +87,14 @@ int inputSearch() {
     irbuf[0] = 0;
     pon = 0;
     return 0;
+}
+
+int xboardInput() {
+    if (!bioskey()) return 0;
+    const int stop = inputSearch();
+    // After a ponder hit the search goes on as the engine's own, timed one.
+    nostop = pondering;
+    return stop;
 }
 
 void applyCommandLine(int argc, char** argv) {

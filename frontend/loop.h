@@ -35,6 +35,9 @@ bool readLine(char* buf);
 
 int input(int side);
 int inputSearch();
+// The search's look at the input in xboard mode: a waiting line goes to
+// inputSearch. Nonzero: the search must stop.
+int xboardInput();
 
 // Applies the "-sd" command line.
 void applyCommandLine(int argc, char** argv);
