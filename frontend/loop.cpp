@@ -110,8 +110,8 @@ void applyCommandLine(int argc, char** argv) {
     }
 }
 
-void mainLoop() {
-    irbuf[0] = 0;
+void mainLoop(const char* firstLine) {
+    std::snprintf(irbuf, sizeof(irbuf), "%s", firstLine);
     // The last step's result: a LoopResult, a GameResult, a CalcResult or a
     // PonderStart, whose "nothing special" values all equal LOOP_GO_ON.
     int last = LOOP_NOTHING;

@@ -41,7 +41,8 @@ int xboardInput();
 
 // Applies the "-sd" command line.
 void applyCommandLine(int argc, char** argv);
-// Runs until "quit" or the end of input.
-void mainLoop();
+// Runs until "quit" or the end of input; firstLine (possibly empty) is the
+// first input.
+void mainLoop(const char* firstLine);
 
 }  // namespace kelvaris

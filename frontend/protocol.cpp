@@ -18,6 +18,7 @@ namespace kelvaris {
 #define KELVARIS_NAME "Kelvaris 5.3.2 QZ"
 #endif
 
+const char* const engineName = KELVARIS_NAME;
 const char* const featureLine = "feature setboard=1 myname=\"" KELVARIS_NAME "\" colors=0 analyze=0 done=1";
 
 void printError(const char* reason, const char* command) {

@@ -21,5 +21,7 @@ int protV2(char* line);
 void printError(const char* reason, const char* command);
 
 extern const char* const featureLine;
+// The name and build tag the engine announces in either protocol.
+extern const char* const engineName;
 
 }  // namespace kelvaris
