@@ -23,8 +23,9 @@ namespace kelvaris {
 
 int ownBook = 1;
 int uciPonder = 0;
-int moveOverhead = 30;
+constexpr int DEFAULT_OVERHEAD = 50;
 constexpr int MAX_OVERHEAD = 5000;
+int moveOverhead = DEFAULT_OVERHEAD;
 
 // Scores this far from infinity are mates (the search is at most 63 plies deep).
 constexpr int MATE_BOUND = INF - 64;
@@ -145,7 +146,7 @@ static void answerUci() {
     std::printf("id author the kelvaris developers\n");
     std::printf("option name Ponder type check default false\n");
     std::printf("option name OwnBook type check default true\n");
-    std::printf("option name Move Overhead type spin default 30 min 0 max %d\n", MAX_OVERHEAD);
+    std::printf("option name Move Overhead type spin default %d min 0 max %d\n", DEFAULT_OVERHEAD, MAX_OVERHEAD);
     std::printf("uciok\n");
 }
 
@@ -567,6 +568,10 @@ static void go(char* args) {
             think(ch, depth > 0 ? clampDepth(static_cast<int>(depth)) : MAX_SEARCH_DEPTH);
             inputCheck = nullptr;
             iterationReport = nullptr;
+            // The whole count, also of work no iteration line showed.
+            const uint64_t ms = getTime() - goTime, n = nodes + qnodes;
+            std::printf("info nodes %llu nps %llu time %llu\n", static_cast<unsigned long long>(n),
+                        static_cast<unsigned long long>(n * 1000 / (ms ? ms : 1)), static_cast<unsigned long long>(ms));
             best = pv[0][0];
             // Stopped before any work was done: never a move left from an
             // earlier search.
