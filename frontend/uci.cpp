@@ -1,8 +1,9 @@
 #include "frontend/uci.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cctype>
 #include <cstring>
 
 #include "board/position.h"
@@ -18,6 +19,12 @@
 #include "search/quiesce.h"
 #include "search/search.h"
 #include "search/tt.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace kelvaris {
 
@@ -81,18 +88,62 @@ enum LineRead { LINE_OK, LINE_TOO_LONG, LINE_EOF };
 static char line[UCI_LINE_SIZE];     // the command being carried out
 static char pending[UCI_LINE_SIZE];  // read during a search, carried out after it
 
-// One line of standard input. A line that does not fit is skipped to its
-// end and refused: its rest must never be read as a command of its own.
-static int readUciLine(char* buf) {
-    if (!std::fgets(buf, UCI_LINE_SIZE, stdin)) {
-        buf[0] = 0;
-        return LINE_EOF;
+// Standard input is read in blocks here: byte by byte, as the C library
+// reads an unbuffered stream, a 1,500-character line cost more than a
+// millisecond of system calls.
+static char inbuf[UCI_LINE_SIZE];
+static size_t inHead, inTail;  // the bytes read and not yet taken
+static bool inEnd;             // standard input is closed
+
+static void fillInput() {
+    inHead = inTail = 0;
+    for (;;) {
+#if defined(_WIN32)
+        const int n = _read(0, inbuf, sizeof(inbuf));
+#else
+        const ssize_t n = read(0, inbuf, sizeof(inbuf));
+        if (n < 0 && errno == EINTR) continue;
+#endif
+        if (n <= 0)
+            inEnd = true;
+        else
+            inTail = static_cast<size_t>(n);
+        return;
     }
-    const size_t n = std::strlen(buf);
-    if (n == static_cast<size_t>(UCI_LINE_SIZE - 1) && buf[n - 1] != '\n') {
-        int c;
-        while ((c = std::getchar()) != EOF && c != '\n') {
+}
+
+// A whole line (or the end of input) is there to be read without waiting.
+static bool inputWaiting() {
+    return inEnd || std::memchr(inbuf + inHead, '\n', inTail - inHead) != nullptr || bioskey();
+}
+
+// One line of standard input, without its line end. A line that does not
+// fit is read to its end and refused: its rest must never be taken for a
+// command of its own.
+static int readUciLine(char* buf) {
+    size_t n = 0;
+    bool tooLong = false;
+    for (;;) {
+        if (inHead == inTail) {
+            if (!inEnd) {
+                fillInput();
+                continue;
+            }
+            if (n == 0 && !tooLong) {
+                buf[0] = 0;
+                return LINE_EOF;
+            }
+            break;  // a last line without its line end
         }
+        const char c = inbuf[inHead++];
+        if (c == '\n') break;
+        if (n < static_cast<size_t>(UCI_LINE_SIZE - 2))
+            buf[n++] = c;
+        else
+            tooLong = true;
+    }
+    buf[n] = 0;
+    if (tooLong) {
         buf[0] = 0;
         std::printf("info string line longer than %d characters refused\n", UCI_LINE_SIZE - 2);
         return LINE_TOO_LONG;
@@ -447,7 +498,7 @@ static int lineDuringSearch() {
 // The search's look at the input, at every poll.
 static int uciInput() {
     if (nodeLimit && nodes + qnodes >= nodeLimit) return 1;
-    while (bioskey()) {
+    while (inputWaiting()) {
         const int r = readUciLine(pending);
         if (r == LINE_EOF) {
             std::strcpy(pending, "quit");
