@@ -1,5 +1,6 @@
 #include "frontend/book.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "frontend/loop.h"
 #include "frontend/notation.h"
 #include "movegen/generate.h"
+#include "search/ordering.h"
 
 namespace kelvaris {
 
@@ -18,107 +20,306 @@ int book;
 
 static_assert(sizeof(bkmove) / sizeof(bkmove[0]) == 32768, "1024 games of 32 plies");
 
-constexpr size_t TOKEN_SIZE = 64;
-
 Move bookSlot(int g, int s) { return s >= 0 && s < BOOK_PLIES ? bkmove[g * BOOK_PLIES + s] : 0; }
 
-// Next blank-separated token of the line, cut to fit; false when none is left.
-static bool nextToken(const char** p, char* out) {
-    const char* s = *p;
-    while (*s == ' ' || *s == '\t' || *s == '\r' || *s == '\n') s++;
-    if (!*s) return false;
+// ---- Reading PGN ----------------------------------------------------------
+//
+// The file is streamed through one fixed buffer, a character at a time, so
+// lines may be of any length and tokens may be split anywhere by the reads.
+// Tokens are cut to fit their buffers; a cut move is no move.
+
+constexpr size_t READ_SIZE = 4096;
+constexpr size_t TOKEN_SIZE = 64;
+constexpr size_t TAG_NAME_SIZE = 32;
+constexpr int END_OF_FILE = -1;
+
+static char readBuf[READ_SIZE];
+
+enum PgnToken : int {
+    PGN_END,     // end of the file
+    PGN_TAG,     // a tag pair: tagName, tagValue
+    PGN_NUMBER,  // a move number
+    PGN_MOVE,    // a move of the main line: text (cut when it did not fit)
+    PGN_RESULT,  // a termination marker of the main line
+};
+
+struct PgnReader {
+    FILE* f;
+    size_t pos, len;
+    bool ended;
+    int back;         // a character read one too far, or END_OF_FILE for none
+    bool lineStart;   // the next character begins a line
+    bool backLineStart;
+    int depth;        // variations open around the next character
+    char text[TOKEN_SIZE];
+    bool cut;
+    char tagName[TAG_NAME_SIZE];
+    char tagValue[TOKEN_SIZE];
+};
+
+// Lines end in "\n", "\r\n" or, from old Macs, "\r".
+static bool isLineEnd(int c) { return c == '\n' || c == '\r'; }
+
+static int getChar(PgnReader& r) {
+    int c;
+    if (r.ended) return END_OF_FILE;
+    if (r.back != END_OF_FILE) {
+        c = r.back;
+        r.back = END_OF_FILE;
+    } else {
+        if (r.pos == r.len) {
+            // A directory or an unreadable file reads as an empty one.
+            r.len = std::fread(readBuf, 1, READ_SIZE, r.f);
+            r.pos = 0;
+            if (r.len == 0) return END_OF_FILE;
+        }
+        c = static_cast<unsigned char>(readBuf[r.pos++]);
+        // No text file holds a NUL byte: the rest is not PGN.
+        if (c == 0) {
+            r.ended = true;
+            return END_OF_FILE;
+        }
+    }
+    r.backLineStart = r.lineStart;
+    r.lineStart = isLineEnd(c);
+    return c;
+}
+
+static void ungetChar(PgnReader& r, int c) {
+    r.back = c;
+    r.lineStart = r.backLineStart;
+}
+
+// A "-" may begin a symbol too, for the null move "--" that some tools write.
+static bool isSymbolStart(int c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
+static bool isSymbolChar(int c) {
+    return isSymbolStart(c) || c == '_' || c == '+' || c == '#' || c == '=' || c == ':' || c == '/';
+}
+
+static void skipComment(PgnReader& r) {
+    int c;
+    do c = getChar(r);
+    while (c != '}' && c != END_OF_FILE);
+}
+
+static void skipLine(PgnReader& r) {
+    int c;
+    do c = getChar(r);
+    while (!isLineEnd(c) && c != END_OF_FILE);
+}
+
+// Reads a symbol whose first character is c into text; true if it fitted.
+static bool readSymbol(PgnReader& r, int c) {
     size_t n = 0;
-    while (*s && *s != ' ' && *s != '\t' && *s != '\r' && *s != '\n') {
-        if (n + 1 < TOKEN_SIZE) out[n++] = *s;
-        s++;
-    }
-    out[n] = 0;
-    *p = s;
-    return true;
-}
-
-static bool isResult(const char* t) {
-    return t[0] == '*' || !std::strcmp(t, "1-0") || !std::strcmp(t, "0-1") || !std::strcmp(t, "1/2-1/2");
-}
-
-// Reads one move of the game; false (after reporting it) if it is no legal move.
-static bool learnMove(char* text, int side, int g, int ply) {
-    Move m = 0;
-    const int r = parseMove(text, side, 0);
-    if (r == -1 || r == 0) {
-        if (r == -1)
-            std::printf("UNKNOWN COMMAND: %s\n", text);
+    bool fits = true;
+    while (isSymbolChar(c)) {
+        if (n + 1 < TOKEN_SIZE)
+            r.text[n++] = static_cast<char>(c);
         else
-            std::fprintf(stderr, "Illegal move: %s\n", text);
-        return false;
+            fits = false;
+        c = getChar(r);
     }
-    m = static_cast<Move>(r);
-    bkmove[g * BOOK_PLIES + ply] = m;
-    execMove(m);
-    return true;
+    r.text[n] = 0;
+    ungetChar(r, c);
+    return fits;
 }
 
-// Learns the move line of game g: "1.e4 e5 2.Nf3 Nc6 ..." up to 16 moves.
-static void learnGame(int g, const char* line) {
-    _parse_fen(sfen);
-    const char* p = line;
-    char numbered[TOKEN_SIZE], reply[TOKEN_SIZE], white[TOKEN_SIZE];
-    int ply = 0;
-    bool failed = false;
-    while (ply < BOOK_PLIES) {
-        if (!nextToken(&p, numbered) || numbered[0] < '1' || numbered[0] > '9' || isResult(numbered)) break;
-        // "12.Nf3"; a separate "12. Nf3" is read too.
-        const char* dot = std::strchr(numbered, '.');
-        if (!dot) break;
-        size_t n = std::strcspn(dot + 1, ".");
-        if (n == 0) {
-            if (!nextToken(&p, white) || isResult(white)) break;
-        } else {
-            std::memcpy(white, dot + 1, n);
-            white[n] = 0;
-        }
-        if (!learnMove(white, WHITE, g, ply)) {
-            failed = true;
-            break;
-        }
-        ply++;
-        if (!nextToken(&p, reply) || isResult(reply)) break;
-        if (!learnMove(reply, BLACK, g, ply)) {
-            failed = true;
-            break;
-        }
-        ply++;
+// The rest of a tag pair after its "[". Tag values may hold spaces and the
+// escapes \" and \\; a pair ends at its "]" or, if that is missing, at the
+// end of its line.
+static void readTag(PgnReader& r) {
+    size_t n = 0;
+    int c = getChar(r);
+    while (c == ' ' || c == '\t') c = getChar(r);
+    while (isSymbolChar(c)) {
+        if (n + 1 < TAG_NAME_SIZE) r.tagName[n++] = static_cast<char>(c);
+        c = getChar(r);
     }
-    if (ply < BOOK_PLIES) bkmove[g * BOOK_PLIES + ply] = 0;
-    // A game whose moves could not all be read is never offered.
-    if (failed || ply == 0) bkflag[g] = BOOK_UNUSED;
-    if (bkflag[g] == WHITE || bkflag[g] == BLACK) bkcount[bkflag[g]]++;
+    r.tagName[n] = 0;
+    n = 0;
+    while (c == ' ' || c == '\t') c = getChar(r);
+    if (c == '"') {
+        for (c = getChar(r); c != '"' && !isLineEnd(c) && c != END_OF_FILE; c = getChar(r)) {
+            if (c == '\\') {
+                c = getChar(r);
+                if (isLineEnd(c) || c == END_OF_FILE) break;
+            }
+            if (n + 1 < TOKEN_SIZE) r.tagValue[n++] = static_cast<char>(c);
+        }
+        if (c == '"') c = getChar(r);
+    }
+    r.tagValue[n] = 0;
+    while (c != ']' && !isLineEnd(c) && c != END_OF_FILE) c = getChar(r);
+}
+
+static bool isResultText(const char* t) {
+    return !std::strcmp(t, "1-0") || !std::strcmp(t, "0-1") || !std::strcmp(t, "1/2-1/2");
+}
+
+// The next token that matters to the book. Comments ("{...}", ";" to the end
+// of the line, "%" lines), annotations ("$1", "!?"), move-number dots and
+// everything inside variations are passed over here.
+static int nextToken(PgnReader& r) {
+    for (;;) {
+        const bool lineStart = r.lineStart;
+        int c = getChar(r);
+        if (c == END_OF_FILE) return PGN_END;
+        if (c == '{') {
+            skipComment(r);
+        } else if (c == ';' || (c == '%' && lineStart)) {
+            skipLine(r);
+        } else if (c == '(') {
+            if (r.depth < INT_MAX) r.depth++;
+        } else if (c == ')') {
+            if (r.depth > 0) r.depth--;
+        } else if (c == '[') {
+            // A tag pair is never inside move text: a variation left open
+            // before it ends with its game.
+            r.depth = 0;
+            readTag(r);
+            return PGN_TAG;
+        } else if (c == '$') {
+            do c = getChar(r);
+            while (c >= '0' && c <= '9');
+            ungetChar(r, c);
+        } else if (c == '*') {
+            if (r.depth == 0) return PGN_RESULT;
+        } else if (isSymbolStart(c)) {
+            r.cut = !readSymbol(r, c);
+            if (r.depth > 0) continue;
+            if (std::strspn(r.text, "0123456789") == std::strlen(r.text)) return PGN_NUMBER;
+            if (!r.cut && isResultText(r.text)) return PGN_RESULT;
+            return PGN_MOVE;
+        }
+        // Anything else separates tokens.
+    }
+}
+
+// ---- Learning the games ---------------------------------------------------
+
+// The engine's own games carry its name in a tag, as the GUI writes the name
+// the engine announced ("Kelvaris 5.3.2 QZ"). The first seven letters decide.
+static const char OWN_NAME[] = "Kelvari";
+
+// The tags of the Seven Tag Roster: one of them twice in one tag section
+// means that the game before had no move text at all.
+static const char* const ROSTER[] = {"Event", "Site", "Date", "Round", "White", "Black", "Result"};
+
+struct GameState {
+    bool moveText;  // its move text has begun
+    bool learning;  // its first move has been read: it has slot g
+    bool failed;    // a move could not be read (or the game starts elsewhere); the rest is passed over
+    int ply;
+    unsigned roster;
+};
+
+// Plays a book move as a game move is played (record, side to move, the
+// search's ordering memory) but judges nothing: a stored game that mates or
+// repeats within its first moves must send no result to the interface.
+static void replay(Move m) {
+    doMove(m, onmove);
+    onmove ^= 1;
+    ageOrdering();
+}
+
+static void learnMove(GameState& s, int g, PgnReader& r) {
+    if (!s.learning) {
+        s.learning = true;
+        _parse_fen(sfen);
+    }
+    if (s.failed || s.ply >= BOOK_PLIES) return;
+    const int m = r.cut ? -1 : parseMove(r.text, onmove, 0);
+    if (m == 0 || m == -1) {
+        // An illegal move is worth telling: that game of the file is broken.
+        // A text that is no move at all says nothing.
+        if (m == 0) std::fprintf(stderr, "Illegal move: %s\n", r.text);
+        s.failed = true;
+        return;
+    }
+    bkmove[g * BOOK_PLIES + s.ply++] = static_cast<Move>(m);
+    replay(static_cast<Move>(m));
+}
+
+// Closes game g; returns the next free slot. A game without moves takes no
+// slot, and whatever its tags said does not carry over.
+static int endGame(GameState& s, int g) {
+    const bool learnt = s.learning;
+    if (learnt) {
+        if (s.ply < BOOK_PLIES) bkmove[g * BOOK_PLIES + s.ply] = 0;
+        // A game whose moves could not all be read is never offered.
+        if (s.failed || s.ply == 0) bkflag[g] = BOOK_UNUSED;
+        if (bkflag[g] == WHITE || bkflag[g] == BLACK) bkcount[bkflag[g]]++;
+    } else {
+        bkflag[g] = BOOK_UNUSED;
+    }
+    s = GameState{};
+    return learnt ? g + 1 : g;
+}
+
+static void readTagPair(GameState& s, int g, const PgnReader& r) {
+    if (std::strncmp(r.tagValue, OWN_NAME, sizeof(OWN_NAME) - 1) == 0)
+        bkflag[g] = std::strncmp(r.tagName, "Black", 5) == 0 ? BLACK : WHITE;
+    // A game set up from a position is no opening from the start.
+    if (!std::strcmp(r.tagName, "FEN")) s.failed = true;
+    for (unsigned i = 0; i < sizeof(ROSTER) / sizeof(ROSTER[0]); i++)
+        if (!std::strcmp(r.tagName, ROSTER[i])) s.roster |= 1u << i;
+}
+
+static bool repeatsRosterTag(const GameState& s, const PgnReader& r) {
+    for (unsigned i = 0; i < sizeof(ROSTER) / sizeof(ROSTER[0]); i++)
+        if (!std::strcmp(r.tagName, ROSTER[i])) return (s.roster >> i) & 1;
+    return false;
+}
+
+// A game is its tag section and its move text up to a termination marker,
+// the next tag section or the end of the file; up to 16 full moves are kept.
+static void learnFile(FILE* f) {
+    PgnReader r{};
+    r.f = f;
+    r.back = END_OF_FILE;
+    r.lineStart = true;
+    GameState s{};
+    int g = 0;
+    while (g < BOOK_GAMES) {
+        switch (nextToken(r)) {
+            case PGN_END:
+                endGame(s, g);
+                return;
+            case PGN_TAG:
+                if (s.moveText || repeatsRosterTag(s, r)) {
+                    g = endGame(s, g);
+                    if (g == BOOK_GAMES) return;
+                }
+                readTagPair(s, g, r);
+                break;
+            case PGN_NUMBER:
+                s.moveText = true;
+                break;
+            case PGN_MOVE:
+                s.moveText = true;
+                learnMove(s, g, r);
+                break;
+            case PGN_RESULT:
+                g = endGame(s, g);
+                break;
+        }
+    }
 }
 
 void _readbook(const char* name) {
-    // Off while the games are learnt, so that the tracker leaves them alone.
-    book = 0;
     FILE* f = std::fopen(name, "r");
     bkcount[0] = bkcount[1] = 0;
     for (int g = 0; g < BOOK_GAMES; g++) bkflag[g] = BOOK_UNUSED;
-    int g = 0;
+    // The replayed games are not followed by the tracker.
+    book = 0;
     if (f) {
-        char line[LINE_SIZE];
-        while (g < BOOK_GAMES && std::fgets(line, LINE_READ_LIMIT, f)) {
-            if (line[0] == '[') {
-                char tag[TOKEN_SIZE] = "", value[TOKEN_SIZE] = "";
-                const char* p = line;
-                if (nextToken(&p, tag) && nextToken(&p, value) && std::strncmp(value, "\"Kelvaris", 8) == 0)
-                    bkflag[g] = std::strncmp(tag, "[Black", 6) == 0 ? BLACK : WHITE;
-            } else if (line[0] == '1') {
-                learnGame(g, line);
-                g++;
-            }
-        }
+        learnFile(f);
         std::fclose(f);
     }
     _parse_fen(sfen);
-    if (bkcount[0] > 0 || bkcount[1] > 0) book = 1;
+    book = bkcount[0] > 0 || bkcount[1] > 0 ? 1 : 0;
     engine = 1;
     sd = 32;
 }

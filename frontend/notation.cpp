@@ -40,7 +40,8 @@ int parseMove(char* text, int side, Move m) {
 
     const char* c = text;
     int piece = PAWN;
-    if (*c >= 'A' && *c <= 'Z') {
+    const bool lettered = *c >= 'A' && *c <= 'Z';
+    if (lettered) {
         piece = pieceOfLetter(*c);
         if (!piece) return -1;
         c++;
@@ -67,16 +68,24 @@ int parseMove(char* text, int side, Move m) {
     } else if (*c == '=') {
         promotion = pieceOfLetter(c[1]);
     } else {
+        // A piece letter before a whole origin square ("Qd6c5", "Qd6xc5") is
+        // how PGN writers tell apart pieces that share both file and rank.
+        if (lettered && *c == 'x') c++;
         if (!isFile(c[0]) || !isRank(c[1])) return -1;
         origin = target;
         target = (c[0] - 'a') + 8 * (c[1] - '1');
         promotion = pieceOfLetter(c[2]);
     }
 
-    if (m) return ismove(m, target, origin, piece, promotion, hint) ? static_cast<int>(m) : 0;
+    // Coordinates alone leave the piece open; with a letter it must be that piece.
+    const bool checkPiece = lettered && origin >= 0;
+    auto fits = [&](Move cand) {
+        return ismove(cand, target, origin, piece, promotion, hint) && (!checkPiece || PIECE(cand) == piece);
+    };
+    if (m) return fits(m) ? static_cast<int>(m) : 0;
     generate(checkersOf(side), side, 0, 1, 1);
     for (int i = 0; i < movenum[0]; i++)
-        if (ismove(movelist[0][i], target, origin, piece, promotion, hint)) return static_cast<int>(movelist[0][i]);
+        if (fits(movelist[0][i])) return static_cast<int>(movelist[0][i]);
     return 0;
 }
 

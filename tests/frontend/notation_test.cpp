@@ -34,6 +34,9 @@ const char* const CASTLE_ATTACKED = "4k3/8/8/8/8/8/5r2/R3K2R w KQ - 0 1";
 // King on f1, no rights: "O-O" is the plain king move to g1.
 const char* const KING_F1 = "4k3/8/8/8/8/8/8/5K2 w - - 0 1";
 const char* const BLACK_QUEEN = "4k3/8/8/8/7q/8/8/K7 b - - 0 1";
+// Queens on b6, d6 and d4 can all take the knight on c5: the one on d6 shares
+// its file with one and its rank with the other, so only d6 names it.
+const char* const THREE_QUEENS = "8/7k/1Q1Q4/2n5/3Q4/8/8/7K w - - 0 1";
 
 // "?" stands for: the first move in generation order that goes there with
 // the named piece (checked separately below).
@@ -116,8 +119,18 @@ const Case kCases[] = {
     {CASTLE_ATTACKED, "O-O", "0", "Kg1"},
     {CASTLE_ATTACKED, "O-O-O", "e1c1", "Kc1"},
     {KING_F1, "O-O", "f1g1", "Kg1"},
-    {BLACK_QUEEN, "Qh4xe1", "-1", nullptr},
+    {BLACK_QUEEN, "Qh4xe1", "h4e1", nullptr},
     {BLACK_QUEEN, "Qh4e1", "h4e1", nullptr},
+    {BLACK_QUEEN, "Nh4e1", "0", nullptr},  // with a letter the piece must fit too
+    {BLACK_QUEEN, "h4e1", "h4e1", nullptr},  // without one it plays no part
+    {THREE_QUEENS, "Qd6xc5", "d6c5", nullptr},
+    {THREE_QUEENS, "Qd6c5", "d6c5", nullptr},
+    {THREE_QUEENS, "Qd4xc5+", "d4c5", nullptr},
+    {THREE_QUEENS, "Qb6xc5#", "b6c5", nullptr},
+    {THREE_QUEENS, "Qd6xc6", "d6c6", nullptr},
+    {THREE_QUEENS, "Qc6xc5", "0", nullptr},
+    {THREE_QUEENS, "Rd6xc5", "0", nullptr},
+    {THREE_QUEENS, "Qd6xx", "-1", nullptr},
     {BLACK_QUEEN, "Qe1", "h4e1", nullptr},
     {BLACK_QUEEN, "Qxe1", "h4e1", nullptr},  // "x" before the target is only skipped
 };
@@ -199,6 +212,9 @@ TEST(ParseMove, AgainstAGivenMoveWord) {
         {"Nbc6", b8c6, static_cast<int>(b8c6)},
         {"Ndc6", b8c6, 0},
         {"Bc6", b8c6, 0},
+        {"Nb8c6", b8c6, static_cast<int>(b8c6)},
+        {"Nb8xc6", b8c6, static_cast<int>(b8c6)},
+        {"Bb8c6", b8c6, 0},
     };
     for (const GivenCase& c : cases) {
         // Sentinels in the ply-0 list show whether anything was generated.

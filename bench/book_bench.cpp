@@ -1,0 +1,176 @@
+// Book learning speed: writes PGN files of about 5 MB and times _readbook on
+// each. The main file holds 5,000 games of random legal play, in SAN with
+// move numbers, comments and line breaks as xboard saves them; two more
+// make the reader scan the whole file (games without moves, one huge
+// comment). Prints the times; never fails on time.
+//
+//   book_bench [runs]    runs per file, 5 by default
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/attacks.h"
+#include "board/bitboard.h"
+#include "board/keys.h"
+#include "board/queries.h"
+#include "frontend/book.h"
+#include "movegen/generate.h"
+#include "search/tt.h"
+
+using namespace kelvaris;
+
+constexpr int GAMES = 5000;
+constexpr size_t TARGET_BYTES = 5u << 20;
+
+static std::string squareName(int s) { return {static_cast<char>('a' + (s & 7)), static_cast<char>('1' + (s >> 3))}; }
+
+// SAN of legal move m among the n legal moves in list, before it is made.
+static std::string san(Move m, const Move* list, int n) {
+    if (isCastling(m)) return (TO(m) & 7) == 6 ? "O-O" : "O-O-O";
+    std::string s;
+    const int piece = PIECE(m);
+    if (piece == PAWN) {
+        if (CAP(m)) s += static_cast<char>('a' + (FROM(m) & 7));
+    } else {
+        s += pieceChar[piece];
+        bool other = false, sameFile = false, sameRank = false;
+        for (int i = 0; i < n; i++) {
+            const Move o = list[i];
+            if (o == m || PIECE(o) != piece || TO(o) != TO(m)) continue;
+            other = true;
+            sameFile |= (FROM(o) & 7) == (FROM(m) & 7);
+            sameRank |= (FROM(o) >> 3) == (FROM(m) >> 3);
+        }
+        if (other && (!sameFile || sameRank)) s += static_cast<char>('a' + (FROM(m) & 7));
+        if (other && sameFile) s += static_cast<char>('1' + (FROM(m) >> 3));
+    }
+    if (CAP(m)) s += 'x';
+    s += squareName(TO(m));
+    if (PROM(m)) {
+        s += '=';
+        s += pieceChar[PROM(m)];
+    }
+    return s;
+}
+
+// Appends a word to the move text, breaking lines before 80 columns.
+static void put(std::string& out, size_t& column, const std::string& word) {
+    if (column + 1 + word.size() > 79) {
+        out += '\n';
+        column = 0;
+    } else if (column) {
+        out += ' ';
+        column++;
+    }
+    out += word;
+    column += word.size();
+}
+
+// One game of random legal play, as xboard would save it.
+static std::string randomGame(int round, std::mt19937& rng) {
+    const bool engineWhite = round % 2 == 1;
+    const char* const name = "Kelvaris 5.3.2 QZ";
+    std::string g = "[Event \"Computer Chess Game\"]\n[Site \"bench\"]\n[Date \"2026.01.01\"]\n[Round \"" +
+                    std::to_string(round) + "\"]\n[White \"" + (engineWhite ? name : "fairymax") + "\"]\n[Black \"" +
+                    (engineWhite ? "fairymax" : name) +
+                    "\"]\n[Result \"*\"]\n[TimeControl \"5+0\"]\n[Annotator \"1. +0.14   1... +0.10\"]\n\n";
+    _parse_fen(sfen);
+    std::string text;
+    size_t column = 0;
+    const int plies = 34 + static_cast<int>(rng() % 20);
+    for (int p = 0; p < plies; p++) {
+        const int n = generate(checkersOf(onmove), onmove, 0, 1, 1);
+        if (n == 0) break;
+        const Move m = movelist[0][rng() % n];
+        std::string word = san(m, movelist[0], n);
+        if (onmove == WHITE) put(text, column, std::to_string(p / 2 + 1) + ".");
+        doMove(m, onmove);
+        onmove ^= 1;
+        const u64 check = checkersOf(onmove);
+        const int replies = generate(check, onmove, 0, 1, 1);
+        if (check) word += replies ? "+" : "#";
+        put(text, column, word);
+        char comment[32];
+        std::snprintf(comment, sizeof(comment), "{%+d.%02d/%d 0.%d}", static_cast<int>(rng() % 5) - 2,
+                      static_cast<int>(rng() % 100), 5 + static_cast<int>(rng() % 8), static_cast<int>(rng() % 10));
+        put(text, column, comment);
+        if (replies == 0) break;
+    }
+    put(text, column, "*");
+    return g + text + "\n\n";
+}
+
+static std::string xboardGames(std::mt19937& rng) {
+    std::string pgn;
+    for (int round = 1; round <= GAMES; round++) pgn += randomGame(round, rng);
+    return pgn;
+}
+
+static std::string gamesWithoutMoves() {
+    std::string pgn;
+    for (int round = 1; pgn.size() < TARGET_BYTES; round++)
+        pgn += "[Event \"Computer Chess Game\"]\n[Round \"" + std::to_string(round) +
+               "\"]\n[White \"Kelvaris 5.3.2 QZ\"]\n[Black \"fairymax\"]\n[Result \"*\"]\n\n*\n\n";
+    return pgn;
+}
+
+static std::string oneLongComment() {
+    std::string pgn = "[White \"Kelvaris 5.3.2 QZ\"]\n\n1. e4 {";
+    while (pgn.size() < TARGET_BYTES) pgn += "a comment of the kind (with ( and ) and $1) that runs on; ";
+    return pgn + "} e5 *\n";
+}
+
+static bool writeFile(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    _init_bittables();
+    _init_hashxor();
+    clearTables();
+    _init_attacks();
+    _init_mobility();
+
+    std::mt19937 rng(20260101);
+    struct Shape {
+        const char* name;
+        std::string text;
+    };
+    const Shape shapes[] = {
+        {"5,000 xboard games", xboardGames(rng)},
+        {"games without moves", gamesWithoutMoves()},
+        {"one long comment", oneLongComment()},
+    };
+    const std::string path =
+        (std::filesystem::temp_directory_path() /
+         ("kelvaris-book-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
+          ".pgn"))
+            .string();
+    for (const Shape& s : shapes) {
+        if (!writeFile(path, s.text)) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return 2;
+        }
+        std::vector<double> ms;
+        for (int r = 0; r < runs; r++) {
+            const auto t0 = std::chrono::steady_clock::now();
+            _readbook(path.c_str());
+            const auto t1 = std::chrono::steady_clock::now();
+            ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        }
+        std::sort(ms.begin(), ms.end());
+        std::printf("%-20s %6.2f MB  book: %4d white %4d black games  best %7.1f ms  median %7.1f ms\n", s.name,
+                    s.text.size() / 1048576.0, bkcount[0], bkcount[1], ms.front(), ms[ms.size() / 2]);
+    }
+    std::remove(path.c_str());
+    return 0;
+}
