@@ -5,6 +5,8 @@
 # usage: tools/match.sh [-d DIR] [-p] [-t SECONDS] [ENGINE [OPPONENT [GAMES]]] [-- XBOARD-OPTION...]
 #   ENGINE    first engine command (default: $KELVARIS, else build/kelvaris)
 #   OPPONENT  second engine command (default: "setarch -R fairymax")
+#             either command with the prefix "uci:" is a UCI engine, which
+#             xboard runs through polyglot (-fUCI / -sUCI)
 #   GAMES     number of games, colours alternating (default 2)
 #   -d DIR    working directory: the first engine runs in DIR, the opponent in
 #             DIR/opponent; games.pgn, xboard.debug and xboard.out go to DIR
@@ -25,7 +27,7 @@ while getopts "d:pt:h" opt; do
     d) dir=$OPTARG ;;
     p) ponder=-ponder ;;
     t) limit=$OPTARG ;;
-    *) sed -n '2,18s/^# \{0,1\}//p' "$0"; exit 2 ;;
+    *) sed -n '2,20s/^# \{0,1\}//p' "$0"; exit 2 ;;
   esac
 done
 # getopts takes a "--" that follows the options as its own end mark, so
@@ -46,6 +48,9 @@ xbopts=("$@")
 first=${pos[0]:-${KELVARIS:-$here/build/kelvaris}}
 second=${pos[1]:-setarch -R fairymax}
 games=${pos[2]:-2}
+uciopts=()
+case $first in uci:*) first=${first#uci:}; uciopts+=(-fUCI) ;; esac
+case $second in uci:*) second=${second#uci:}; uciopts+=(-sUCI) ;; esac
 
 # A short name for the PGN tags: the program, without setarch/nice and options.
 short_name() {
@@ -102,7 +107,7 @@ HOME=$dir/home DISPLAY=:$display xboard -noGUI -xexit -autoCallFlag true \
   -matchPause 300 -saveSettingsOnExit false -soundProgram "" "$ponder" \
   -mg "$games" -fcp "$dir/first.sh" -fd "$dir" -fn "$fname" \
   -scp "$dir/second.sh" -sd "$dir/opponent" -sn "$sname" \
-  -sgf "$pgn" -debug -nameOfDebugFile "$dbg" "${xbopts[@]}" \
+  -sgf "$pgn" -debug -nameOfDebugFile "$dbg" ${uciopts[@]+"${uciopts[@]}"} "${xbopts[@]}" \
   </dev/null >"$out" 2>&1 &
 xb_pid=$!
 
