@@ -100,7 +100,7 @@ int xboardInput() {
 void applyCommandLine(int argc, char** argv) {
     if (argc < 2 || std::strncmp(argv[1], "-sd", 3) != 0) return;
     ttime = 99999999;
-    if (argc > 2) std::sscanf(argv[2], "%d", &sd);
+    if (argc > 2) scanInt(argv[2], &sd);
     if (argc > 3) {
         engine = -1;
         if (_parse_fen(argv[3]) == FEN_OK)

@@ -1,5 +1,8 @@
 #include "frontend/protocol.h"
 
+#include <cctype>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -26,11 +29,24 @@ void printError(const char* reason, const char* command) {
     std::printf("Error (%s): %.*s\n", reason, static_cast<int>(n), command);
 }
 
+const char* scanInt(const char* text, int* value) {
+    const char* p = text;
+    while (std::isspace(static_cast<unsigned char>(*p))) p++;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    if (*p < '0' || *p > '9') return nullptr;
+    int64_t v = 0;
+    for (; *p >= '0' && *p <= '9'; p++)
+        if (v <= INT_MAX) v = v * 10 + (*p - '0');  // past INT_MAX it only has to stay there
+    if (negative) v = -v;
+    *value = v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v));
+    return p;
+}
+
 // The number at a fixed offset of the line; the setting stays when there is none.
 static void readInt(const char* line, size_t offset, int* setting) {
     if (std::strlen(line) < offset) return;
-    int v;
-    if (std::sscanf(line + offset, "%d", &v) == 1) *setting = v;
+    scanInt(line + offset, setting);
 }
 
 static bool is(const char* line, const char* word, size_t n) { return std::strncmp(line, word, n) == 0; }
@@ -105,7 +121,8 @@ int protV2(char* line) {
     if (is(line, "leve", 4)) {
         if (std::strlen(line) >= 6) {
             int v[3];
-            const int got = std::sscanf(line + 6, "%d %d %d", &v[0], &v[1], &v[2]);
+            int got = 0;
+            for (const char* p = line + 6; got < 3 && (p = scanInt(p, &v[got])) != nullptr;) got++;
             if (got >= 1) mps = v[0];
             if (got >= 2) base = v[1];
             if (got >= 3) inc = v[2];

@@ -17,6 +17,11 @@ enum ProtoResult : int {
 
 int protV2(char* line);
 
+// The number at the start of text as "%d" reads it (blanks, a sign, digits),
+// but clamped to the range of int where "%d" would overflow. Returns the text
+// after it, or nullptr when no number is there (value is then untouched).
+const char* scanInt(const char* text, int* value);
+
 // "Error (reason): command", the command without its line end.
 void printError(const char* reason, const char* command);
 

@@ -34,6 +34,7 @@ static void printReport(int w, int elapsed) {
 
 int calc(int depthLimit, int timeLeft) {
     const int limit = clampDepth(depthLimit);
+    // A ponder search has room for its answer: doponder made sure of it.
     if (!pondering && plyIndex() >= MAX_GAME_PLY) {
         engine = -1;
         std::printf("tellusererror Game record full\n");

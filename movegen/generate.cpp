@@ -26,6 +26,20 @@ static inline u64 pinnedEpTarget(int c) {
     return ep && rankOf(ep) == (c == WHITE ? 5 : 2) ? BIT[ep] : 0;
 }
 
+// An en-passant capture from sq takes two men off their squares and fills a
+// third: the king must not be left to a slider (along the rank of both pawns,
+// or any line through the taken one), and in check the capture must take or
+// block the checker. Tested on the board as it would stand.
+static inline bool epLegal(int sq, int ep, int c, int k) {
+    const u64 moved = BIT[sq] ^ BIT[ep], taken = BIT[ep ^ 8];
+    colorb[c] ^= moved;
+    colorb[c ^ 1] ^= taken;
+    const bool legal = !battacked(k, c);
+    colorb[c] ^= moved;
+    colorb[c ^ 1] ^= taken;
+    return legal;
+}
+
 static inline u64 pinnedPawnCaptures(int sq, int c, int k, u64 enemy) {
     const int kind = getDir(sq, k) == DIR_45 ? PCAP_45 : PCAP_135;
     return (pinnedEpTarget(c) | enemy) & pcaps[kind + 64 * c + sq];
@@ -70,13 +84,7 @@ static void capsStage(int c, int k, u64 pin, Move* list, int* n, u64* att) {
             regMoves(pw | QUEEN << 12, pmoves[64 * c + sq] & empty, list, n, 0);
             continue;
         }
-        if (ep && (pcaps[64 * c + sq] & BIT[ep])) {
-            // Taking en passant removes two pawns from one rank at once.
-            colorb[c ^ 1] ^= BIT[ep ^ 8];
-            const u64 ra = rankAttacks(colorb[0] | colorb[1], sq);
-            if (!((ra & BIT[k]) && (ra & colorb[c ^ 1] & (pieceb[ROOK] | pieceb[QUEEN])))) caps |= BIT[ep];
-            colorb[c ^ 1] ^= BIT[ep ^ 8];
-        }
+        if (ep && (pcaps[64 * c + sq] & BIT[ep]) && epLegal(sq, ep, c, k)) caps |= BIT[ep];
         regMoves(pw, caps, list, n, 1);
     }
     for (u64 b = pawns & pin; b;) {
@@ -85,10 +93,12 @@ static void capsStage(int c, int k, u64 pin, Move* list, int* n, u64* att) {
         if (dir == DIR_RANK) continue;
         const Move pw = pieceWord(sq, PAWN, c);
         u64 caps = 0, push = 0;
-        if (dir == DIR_FILE)
+        if (dir == DIR_FILE) {
             push = pmoves[64 * c + sq] & empty;
-        else
+        } else {
             caps = pinnedPawnCaptures(sq, c, k, enemy);
+            if (ep && (caps & BIT[ep]) && !epLegal(sq, ep, c, k)) caps ^= BIT[ep];
+        }
         if (onSeventh(sq, c)) {
             regMoves(pw | QUEEN << 12, caps, list, n, 1);
             regMoves(pw | QUEEN << 12, push, list, n, 0);
@@ -255,12 +265,13 @@ int generateCheckEsc(u64 ch, u64 allowed, int c, int k, Move* list, int* n) {
             regMovesCaps(pieceWord(sq, piece, c), ch, 0, list, n);
     }
 
-    // Only the pawn that has just stepped twice can be taken en passant.
+    // En passant takes a checking pawn, or (in a set-up position) lands
+    // between the king and a checking slider.
     const int ep = flags & EP_MASK;
-    if (ep && (ch & pieceb[PAWN] & BIT[ep ^ 8])) {
+    if (ep) {
         for (u64 b = allowed & ownPawns & pcaps[64 * (c ^ 1) + ep]; b;) {
             const int sq = pullLsb(&b);
-            regMovesCaps(pieceWord(sq, PAWN, c), BIT[ep], 0, list, n);
+            if (epLegal(sq, ep, c, k)) regMovesCaps(pieceWord(sq, PAWN, c), BIT[ep], 0, list, n);
         }
     }
 

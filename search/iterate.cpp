@@ -20,12 +20,15 @@ int clampDepth(int depthLimit) {
 }
 
 void setTimeBudget(int timeLeft) {
-    // A clock already past zero leaves no time, not an endless budget.
+    // A clock already past zero leaves no time, not an endless budget, and a
+    // negative increment adds none. In 64 bits nothing an int can hold
+    // overflows here.
     const int64_t left = timeLeft < 0 ? 0 : timeLeft;
+    const int64_t increment = inc < 0 ? 0 : inc;
     const int fullMoves = (count & PLY_MASK) >> 1;
-    const int64_t h = mps > 0 ? mps + 1 - (fullMoves % mps) : 32;
-    searchtime = static_cast<uint64_t>((10 * left) / h + 1000 * static_cast<int64_t>(inc < 0 ? 0 : inc));
-    maxtime = static_cast<uint64_t>(inc ? 3 * left : 2 * left);
+    const int64_t h = mps > 0 ? int64_t{mps} + 1 - fullMoves % mps : 32;
+    searchtime = static_cast<uint64_t>((10 * left) / h + 1000 * increment);
+    maxtime = static_cast<uint64_t>(increment ? 3 * left : 2 * left);
     // A fixed time per move is the GUI's hard limit too: keep back enough for
     // the poll interval and the trip through the pipes, or every move loses on time.
     if (st > 0) searchtime = maxtime = 1000 * static_cast<uint64_t>(st) - FIXED_TIME_RESERVE_MS;

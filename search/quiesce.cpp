@@ -4,6 +4,7 @@
 #include "movegen/generate.h"
 #include "movegen/swap.h"
 #include "search/ordering.h"
+#include "search/search.h"
 
 namespace kelvaris {
 
@@ -44,8 +45,15 @@ int quiesce(u64 ch, int side, int ply, int alpha, int beta) {
         if (!ch && !PROM(m) && pval[PIECE(m)] > pval[CAP(m)] && swap(m) < 0) continue;
         doMove(m, side);
         qnodes++;
+        pollOnInterval();
+        // An aborted search unwinds with 0, like an aborted search node.
+        if (sabort) {
+            undoMove(m, side);
+            return 0;
+        }
         const int v = -quiesce(checkersOf(opp), opp, ply + 1, -beta, -alpha);
         undoMove(m, side);
+        if (sabort) return 0;
         if (v > best) {
             if (v > alpha) {
                 if (v >= beta) return beta;

@@ -33,8 +33,8 @@ int nullReduction(int depth, int margin) {
     return reduction > depth ? depth : reduction;
 }
 
-// Every 65536 nodes: the clock, then the front end's look at the input.
-static void poll() {
+// The clock, then the front end's look at the input.
+void poll() {
     if (!nostop) {
         const uint64_t elapsed = getTime() - starttime;
         if (elapsed > maxtime || (elapsed > searchtime && !noabort)) sabort = 1;
@@ -60,7 +60,8 @@ int search(u64 ch, int side, int depth, int ply, int alpha, int beta, int isPv, 
     const int opp = side ^ 1;
     pvlength[ply] = ply;
     if (ply == 63) return staticScore(side);
-    if ((++nodes & 0xffff) == 0) poll();
+    nodes++;
+    pollOnInterval();
     if (sabort) return 0;
 
     const u64 repKey = repetitionKey(side);

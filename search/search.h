@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include "board/moves.h"
+#include "search/quiesce.h"
 
 namespace kelvaris {
 
@@ -30,6 +31,17 @@ extern const int nullvar[NULLVAR_SIZE];
 
 // Depth taken off by a null move whose estimate beats beta by margin.
 int nullReduction(int depth, int margin);
+
+// The clock and waiting input are checked every POLL_INTERVAL nodes of search
+// and quiescence together: a quiescence explosion under a few search nodes
+// must not run past the time limits.
+constexpr uint64_t POLL_INTERVAL = 65536;
+static_assert((POLL_INTERVAL & (POLL_INTERVAL - 1)) == 0, "the poll test is a mask");
+void poll();
+// Call after counting a node in nodes or qnodes.
+inline void pollOnInterval() {
+    if (((nodes + qnodes) & (POLL_INTERVAL - 1)) == 0) poll();
+}
 
 int search(u64 ch, int side, int depth, int ply, int alpha, int beta, int isPv, int nullOk);
 // pv[0][n] if it is a legal move of side here, else 0 (fills ply slot 0).

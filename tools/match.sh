@@ -3,7 +3,8 @@
 # then print the score from the first engine's point of view.
 #
 # usage: tools/match.sh [-d DIR] [-p] [-t SECONDS] [ENGINE [OPPONENT [GAMES]]] [-- XBOARD-OPTION...]
-#   ENGINE    first engine command (default: $KELVARIS, else build/kelvaris)
+#   ENGINE    first engine command (default: $KELVARIS, else build/kelvaris);
+#             relative paths in a command are taken from the current directory
 #   OPPONENT  second engine command (default: "setarch -R fairymax")
 #             either command with the prefix "uci:" is a UCI engine, which
 #             xboard runs through polyglot (-fUCI / -sUCI)
@@ -16,7 +17,8 @@
 #   after --  xboard options, e.g. -tc 0:05 -inc 0.1 | -mps 40 -tc 1 | -st 0:01
 #             (default -tc 0:05 -inc 0.1); -st and -tc take minutes[:seconds]
 # Several matches can run at once: each gets its own X display, HOME and DIR.
-# Exit status: 0 when xboard finished the match normally, 1 otherwise.
+# Exit status: 0 when xboard finished the match normally, 1 otherwise, 2 when
+# an engine command cannot be started at all.
 set -u
 export PATH="$PATH:/usr/games"
 
@@ -51,6 +53,28 @@ games=${pos[2]:-2}
 uciopts=()
 case $first in uci:*) first=${first#uci:}; uciopts+=(-fUCI) ;; esac
 case $second in uci:*) second=${second#uci:}; uciopts+=(-sUCI) ;; esac
+
+# The engines run in other directories: a word of a command that names a
+# file by a relative path (build/kelvaris) is made absolute here.
+absolute() {
+  local w words res=()
+  read -ra words <<<"$1"
+  for w in "${words[@]}"; do
+    case $w in
+      /* | -*) ;;
+      */*) [ -e "$w" ] && w=$(cd "$(dirname "$w")" && pwd)/$(basename "$w") ;;
+    esac
+    res+=("$w")
+  done
+  echo "${res[*]}"
+}
+first=$(absolute "$first")
+second=$(absolute "$second")
+# A program that cannot start is no crash of a game: say so before starting.
+for cmd in "$first" "$second"; do
+  prog=${cmd%% *}
+  command -v "$prog" >/dev/null 2>&1 || { echo "match.sh: cannot run $prog (from \"$cmd\")" >&2; exit 2; }
+done
 
 # A short name for the PGN tags: the program, without setarch/nice and options.
 short_name() {

@@ -6,9 +6,11 @@
 #include <cctype>
 #include <functional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "e2e/frontend_session.h"
 #include "support/engine_cmd.h"
 #include "support/engine_moves.h"
 
@@ -339,6 +341,76 @@ TEST(Ponder, GuessThatMatesIsTakenBack) {
     auto r = e.pipe.expectLine("1-0 {White mates}", REPLY_MS);
     EXPECT_TRUE(r) << r.describe();
     e.quit();
+}
+
+// The n-th move (from 0) of a thinking line's principal variation, past a
+// guess in parentheses.
+std::string pvMove(const std::string& line, size_t n) {
+    std::smatch m;
+    if (!std::regex_search(line, m, kelvaris_test::thinkingLine())) return "";
+    std::istringstream pvText(m.suffix().str());
+    std::string move;
+    while (pvText >> move)
+        if (move[0] != '(' && n-- == 0) return move;
+    return "";
+}
+
+// Set up so that the engine's first move is ply 957 (fen at move 479, White
+// to move: ply 956) or ply 958 (Black to move: ply 957); the record's last
+// ply is 959.
+const char* const kNearTheEndWhite = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 479";
+const char* const kNearTheEndBlack = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 479";
+
+// After its move on ply 957 the engine ponders: the guess would be ply 958
+// and the answer to a hit ply 959. The hit's line is read once: the next line
+// the engine reads is the opponent's move after that answer, which the full
+// record refuses.
+TEST(Ponder, HitNearTheEndOfTheRecordIsAnsweredOnItsLastPlyAndReadOnce) {
+    kelvaris_test::Session s;
+    s.exchange({"new", "hard", "st 1", "post", "force", std::string("setboard ") + kNearTheEndWhite});
+    s.pipe.send("go");
+    kelvaris_test::awaitMove(s.pipe);
+    auto r = s.pipe.expectLine([](const std::string& l) { return std::regex_search(l, kGuess); }, REPLY_MS,
+                               "a thinking line with the guess");
+    ASSERT_TRUE(r) << r.describe() << "\n" << s.pipe.transcript();
+    std::smatch g;
+    ASSERT_TRUE(std::regex_search(r.line, g, kGuess));
+    const std::string guess = g[1];
+    s.pipe.send(guess);
+    const EngineMove answer = kelvaris_test::awaitMove(s.pipe);
+    ASSERT_FALSE(answer.thinking.empty());
+    const std::string reply = pvMove(answer.thinking.back(), 1);
+    ASSERT_FALSE(reply.empty()) << answer.thinking.back();
+    EXPECT_EQ(s.ask(reply), Lines{"Error (game record full): " + reply});
+    EXPECT_EQ(s.stderrSoFar(), Lines{}) << "the guess was read a second time";
+    // Three plies since the set-up, no more.
+    EXPECT_EQ(s.exchange({"force", "undo", "undo", "undo"}), Lines{});
+    EXPECT_EQ(s.ask("undo"), Lines{"Error (no move to undo): undo"});
+    EXPECT_EQ(s.exchange({"sd 2", "perft"}), oracle(kNearTheEndWhite, {}));
+}
+
+// After its move on ply 958 there is no room for the answer to a hit: the
+// engine does not ponder, the opponent's reply fills the record and the
+// engine says it cannot move.
+TEST(Ponder, NotWhenTheRecordHasNoRoomForTheAnswer) {
+    kelvaris_test::Session s;
+    s.exchange({"new", "hard", "st 1", "post", "force", std::string("setboard ") + kNearTheEndBlack});
+    s.pipe.send("go");
+    const EngineMove first = kelvaris_test::awaitMove(s.pipe);
+    ASSERT_FALSE(first.thinking.empty());
+    // The move a ponder search would have guessed, sent as the reply.
+    const std::string reply = pvMove(first.thinking.back(), 1);
+    ASSERT_FALSE(reply.empty()) << first.thinking.back();
+    s.pipe.send(reply);
+    auto r = s.pipe.expectLine(
+        [](const std::string& l) { return l.rfind("move ", 0) == 0 || l.rfind("tellusererror", 0) == 0; },
+        REPLY_MS, "the engine's answer");
+    ASSERT_TRUE(r) << r.describe() << "\n" << s.pipe.transcript();
+    EXPECT_EQ(r.line, "tellusererror Game record full") << s.pipe.transcript();
+    for (const auto& l : r.skipped) EXPECT_FALSE(hasGuess(l)) << "pondered: " << l;
+    EXPECT_EQ(s.exchange({"undo", "undo"}), Lines{});
+    EXPECT_EQ(s.ask("undo"), Lines{"Error (no move to undo): undo"});
+    EXPECT_EQ(s.stderrSoFar(), Lines{});
 }
 
 }  // namespace

@@ -195,6 +195,9 @@ TEST(Protocol, RangeErrorsAndTakeBackErrorsAreReported) {
         {{"sd 0", "divide"}, {"Error (depth out of range): divide"}},
         {{"sd 0", "perft"}, {}},
         {{"sd 63", "sd 1", "perft"}, {"Depth: 1 Nodes: 20"}},
+        // Numbers past the range of int are clamped, not wrapped to 2 or 1.
+        {{"sd 4294967298", "perft"}, {"Error (depth out of range): perft"}},
+        {{"sd -4294967295", "perft"}, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(s.exchange(c.sent), c.printed) << c.sent.back();
     // Depth 1 divide lists every move with a count of one, in generation order.
@@ -231,6 +234,33 @@ TEST(Protocol, CommandLineDepthAndPosition) {
         Session s({"-depth", "2", ROOK_ENDING});
         EXPECT_EQ(s.exchange({"force", "sd 2", "perft"}), perftLines({20, 400}));
     }
+}
+
+// Every clock, level and depth value a line can carry gives a budget the
+// engine can search under: negative, zero, huge, past the range of int or not
+// a number at all. (The sanitizer build stops the engine on any overflow.)
+TEST(Protocol, ExtremeClockAndLevelValuesStillGiveAMove) {
+    const Lines cases[] = {
+        {"level 2147483647 5 0"},
+        {"level 99999999999 99999999999 99999999999", "time 99999999999", "otim 99999999999"},
+        {"level -2147483649 -5 -99999999999", "time -99999999999"},
+        {"level 40 0:30 0", "time 0", "otim -1"},
+        {"st 99999999999"},
+        {"st -99999999999", "time 2147483647"},
+        {"level x y z", "time abc", "st none", "sd deep"},
+        {"sd 99999999999", "st 1"},
+        {"sd -99999999999"},
+    };
+    Session s;
+    for (const Lines& c : cases) {
+        // A depth limit keeps the searches with days of budget short.
+        s.exchange({"new", "force", "nopost", "sd 3", "st 0", "time 30000", "level 0 5 0"});
+        s.exchange(c);
+        s.pipe.send("go");
+        auto reply = s.pipe.expectLine(std::regex("^move [a-h][1-8][a-h][1-8]$"), REPLY_MS);
+        EXPECT_TRUE(reply) << c.front() << ": " << reply.describe() << s.pipe.transcript();
+    }
+    EXPECT_EQ(s.stderrSoFar(), Lines{});
 }
 
 TEST(Protocol, OverlongLineIsReadInTwoParts) {

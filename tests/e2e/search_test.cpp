@@ -3,6 +3,7 @@
 // odd depth limits, and a long game of the engine against itself.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <regex>
 #include <set>
@@ -252,6 +253,40 @@ TEST(SearchE2E, FixedTimePerMoveMoves) {
     auto moved = p.expectLine(kMoveLine, 15000);
     ASSERT_TRUE(moved) << moved.describe();
     EXPECT_EQ(legal.count(moved.line.substr(5)), 1u) << moved.line;
+}
+
+// A fixed time per move is the interface's hard limit too, so the engine
+// keeps time back for its poll interval and the pipes: "st 1" answers within
+// a second of wall time. The last position's first iteration alone takes
+// more than 20 s (quiescence explodes), so there the clock's hard limit is
+// what ends the search on any machine. Timed in release builds only: with
+// its self-checks a debug build polls too far apart in time.
+TEST(SearchE2E, OneSecondPerMoveAnswersWithinOneSecondOfWallTime) {
+#ifndef NDEBUG
+    GTEST_SKIP() << "timed in release builds only";
+#endif
+    const char* const fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k1N1/P11N/bRppnp1p/BBP1B1/R3K1Rr/bRp/n1pp b - - 0 1",
+        "3QbB2/2PR1p1P/3b1ppn/pBn2PpP/1NK2P2/1rp1pr2/P2PP2p/1R2kN1q b - - 0 1",
+    };
+    for (const char* fen : fens) {
+        Engine e;
+        auto& p = e.pipe;
+        p.send("force");
+        p.send(std::string("setboard ") + fen);
+        p.send("sd 32");
+        p.send("st 1");
+        p.send("ready?");  // answered once everything above is done
+        ASSERT_TRUE(p.expectLine("UNKNOWN COMMAND: ready?", REPLY_MS)) << p.transcript();
+        const auto t0 = std::chrono::steady_clock::now();
+        p.send("go");
+        auto moved = p.expectLine(kMoveLine, REPLY_MS);
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+        ASSERT_TRUE(moved) << moved.describe();
+        EXPECT_LT(ms, 1000) << fen << "\n" << p.transcript();
+    }
 }
 
 TEST(SearchE2E, OutOfRangeDepthLimitsStillPlayALegalMove) {

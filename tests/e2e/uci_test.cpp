@@ -322,9 +322,9 @@ TEST(Uci, NodesStopTheSearchAtTheNextPoll) {
     const Search s = e.go(std::string("position fen ") + kKiwipete, "go nodes " + std::to_string(limit));
     ASSERT_TRUE(s.ok);
     EXPECT_GE(s.total, limit);
-    // The poll comes every 65536 search nodes; the quiescence nodes under
-    // them come on top.
-    EXPECT_LT(s.total, limit + 4 * 65536);
+    // The poll comes every 65536 nodes of search and quiescence; the nodes
+    // an aborted search touches on its way back are a few hundred.
+    EXPECT_LT(s.total, limit + 65536 + 2000);
 }
 
 TEST(Uci, SearchmovesRestrictTheRootMoves) {

@@ -3,6 +3,7 @@
 // and the check of the previous best move.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "bench/bench_positions.h"
@@ -75,6 +76,22 @@ TEST(TimeBudget, ClockSettingsGiveSoftAndHardLimits) {
         // A clock already past zero leaves nothing, not an endless budget.
         {"negative time", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 0, 0, -500, 0, 0},
         {"negative time with increment", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 3, 0, -500, 3000, 0},
+        // The extremes an int setting can hold give finite budgets, computed
+        // without overflow ("level 2147483647 5 0" overflowed the divisor).
+        {"most moves per control", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", INT_MAX, 0, 0, 30000, 0, 60000},
+        {"most moves, late in the game", "4k3/8/8/8/8/8/8/4K3 w - - 0 400", INT_MAX, 0, 0, 30000, 0, 60000},
+        {"most time", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 0, 0, INT_MAX, 671088639, 4294967294ULL},
+        {"most time and moves", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", INT_MAX, INT_MAX, 0, INT_MAX, 2147483647009ULL,
+         6442450941ULL},
+        {"largest increment", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, INT_MAX, 0, 30000, 2147483656375ULL, 90000},
+        {"negative increment adds nothing", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, -5, 0, 30000, 9375, 60000},
+        {"least increment", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, INT_MIN, 0, 30000, 9375, 60000},
+        {"negative moves per control count as none", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", INT_MIN, 0, 0, 30000, 9375,
+         60000},
+        {"least time", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 0, 0, INT_MIN, 0, 0},
+        {"longest fixed time", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 0, INT_MAX, 30000, 2147483646850ULL,
+         2147483646850ULL},
+        {"negative fixed time is off", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 0, INT_MIN, 30000, 9375, 60000},
     };
     for (const auto& c : cases) {
         setPosition(c.fen);
@@ -167,6 +184,26 @@ TEST(Search, AbortedSearchReturnsZeroAtOnce) {
     sabort = 1;
     EXPECT_EQ(search(checkersOf(WHITE), WHITE, 6, 0, -INF, INF, 1, 0), 0);
     EXPECT_EQ(nodes, 1u);
+    sabort = 0;
+}
+
+// With no time left the search stops at its first poll, also where nearly
+// every node is a quiescence node: this position searches about 5,000 nodes
+// against 30 million in quiescence in its first three iterations. Polls by
+// search nodes only, or 16 times rarer, run far past the bound.
+TEST(Search, NoTimeLeftStopsAtTheFirstPollOfSearchAndQuiescenceNodes) {
+    setPosition("r3k1N1/P11N/bRppnp1p/BBP1B1/R3K1Rr/bRp/n1pp b - - 0 1");
+    const BoardSnapshot before = snapshot();
+    freshSearch();
+    const kelvaris_bench::QuietInput quiet;  // no waiting line can be the reason
+    searchtime = maxtime = 0;
+    starttime = getTime() - 1000;
+    const u64 ch = checkersOf(onmove);
+    for (iter = 1; iter <= 3 && !sabort; iter++) search(ch, onmove, iter, 0, -INF, INF, 1, 0);
+    EXPECT_EQ(sabort, 1);
+    EXPECT_GE(nodes + qnodes, 65536u);
+    EXPECT_LE(nodes + qnodes, 65536u + 2000) << nodes << " search and " << qnodes << " quiescence nodes";
+    EXPECT_TRUE(snapshot() == before) << "an abort in quiescence must unwind the moves";
     sabort = 0;
 }
 
