@@ -3,7 +3,8 @@
 # then print the score from the first engine's point of view.
 #
 # usage: tools/match.sh [-d DIR] [-p] [-t SECONDS] [ENGINE [OPPONENT [GAMES]]] [-- XBOARD-OPTION...]
-#   ENGINE    first engine command (default: $KELVARIS, else build/kelvaris)
+#   ENGINE    first engine command (default: $KELVARIS, else build/kelvaris);
+#             relative paths in a command are taken from the current directory
 #   OPPONENT  second engine command (default: "setarch -R fairymax")
 #   GAMES     number of games, colours alternating (default 2)
 #   -d DIR    working directory: the first engine runs in DIR, the opponent in
@@ -14,7 +15,8 @@
 #   after --  xboard options, e.g. -tc 0:05 -inc 0.1 | -mps 40 -tc 1 | -st 0:01
 #             (default -tc 0:05 -inc 0.1); -st and -tc take minutes[:seconds]
 # Several matches can run at once: each gets its own X display, HOME and DIR.
-# Exit status: 0 when xboard finished the match normally, 1 otherwise.
+# Exit status: 0 when xboard finished the match normally, 1 otherwise, 2 when
+# an engine command cannot be started at all.
 set -u
 export PATH="$PATH:/usr/games"
 
@@ -25,7 +27,7 @@ while getopts "d:pt:h" opt; do
     d) dir=$OPTARG ;;
     p) ponder=-ponder ;;
     t) limit=$OPTARG ;;
-    *) sed -n '2,18s/^# \{0,1\}//p' "$0"; exit 2 ;;
+    *) sed -n '2,20s/^# \{0,1\}//p' "$0"; exit 2 ;;
   esac
 done
 # getopts takes a "--" that follows the options as its own end mark, so
@@ -46,6 +48,28 @@ xbopts=("$@")
 first=${pos[0]:-${KELVARIS:-$here/build/kelvaris}}
 second=${pos[1]:-setarch -R fairymax}
 games=${pos[2]:-2}
+
+# The engines run in other directories: a word of a command that names a
+# file by a relative path (build/kelvaris) is made absolute here.
+absolute() {
+  local w words res=()
+  read -ra words <<<"$1"
+  for w in "${words[@]}"; do
+    case $w in
+      /* | -*) ;;
+      */*) [ -e "$w" ] && w=$(cd "$(dirname "$w")" && pwd)/$(basename "$w") ;;
+    esac
+    res+=("$w")
+  done
+  echo "${res[*]}"
+}
+first=$(absolute "$first")
+second=$(absolute "$second")
+# A program that cannot start is no crash of a game: say so before starting.
+for cmd in "$first" "$second"; do
+  prog=${cmd%% *}
+  command -v "$prog" >/dev/null 2>&1 || { echo "match.sh: cannot run $prog (from \"$cmd\")" >&2; exit 2; }
+done
 
 # A short name for the PGN tags: the program, without setarch/nice and options.
 short_name() {
