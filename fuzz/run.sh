@@ -8,7 +8,7 @@
 # Usage: fuzz/run.sh BUILD SECONDS [TARGET...]   (default: every fuzz_* built)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-build=$1
+build=$(cd "$1" && pwd)
 seconds=$2
 shift 2
 targets=$*
@@ -30,8 +30,12 @@ for t in $targets; do
     dict=""
     [ -f "$here/$t.dict" ] && dict="-dict=$here/$t.dict"
     # shellcheck disable=SC2086
-    "$bin" "$work" "$here/corpus/$t" $dict -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
-        -print_final_stats=1 -artifact_prefix="$build/fuzz-findings/$t-" >"$log" 2>&1
+    # From an empty directory: the loop's "new" looks for a book file there.
+    run=$build/fuzz-run/$t
+    rm -rf "$run"
+    mkdir -p "$run"
+    (cd "$run" && exec "$bin" "$work" "$here/corpus/$t" $dict -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
+        -print_final_stats=1 -artifact_prefix="$build/fuzz-findings/$t-") >"$log" 2>&1
     status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1)
