@@ -196,6 +196,7 @@ int _parse_fen(const char* text) {
     for (int i = 0; i < setupPly; i++) hstack[i] = 0;
     hstack[setupPly] = repetitionKey(onmove);
     book = 0;
+    checkPosition("after set-up");
     return FEN_OK;
 }
 
