@@ -194,6 +194,7 @@ int _parse_fen(const char* text) {
     setupPly = plyIndex();
     for (int i = 0; i < setupPly; i++) hstack[i] = 0;
     hstack[setupPly] = repetitionKey(onmove);
+    checkPosition("after set-up");
     return FEN_OK;
 }
 

@@ -62,6 +62,7 @@ void undo() {
     const uint64_t r = mstack[(count - 1) & PLY_MASK];
     move(recordMove(r), onmove);
     restoreFromRecord(r);
+    checkPosition("after undo");
 }
 
 bool canUndo(int n) { return plyIndex() - setupPly >= n; }

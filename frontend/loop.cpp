@@ -35,7 +35,7 @@ int ponder = 0;
 char irbuf[LINE_SIZE];
 
 bool readLine(char* buf) {
-    if (!std::fgets(buf, LINE_READ_LIMIT, stdin)) {
+    if (lineSource ? !lineSource(buf, LINE_READ_LIMIT) : !std::fgets(buf, LINE_READ_LIMIT, stdin)) {
         buf[0] = 0;
         return false;
     }

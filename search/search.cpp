@@ -57,6 +57,7 @@ Move retPVMove(int side, int n) {
 }
 
 int search(u64 ch, int side, int depth, int ply, int alpha, int beta, int isPv, int nullOk) {
+    checkPosition("at a search node");
     const int opp = side ^ 1;
     pvlength[ply] = ply;
     if (ply == 63) return staticScore(side);
