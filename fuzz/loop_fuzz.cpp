@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ponder = 0;
     _readbook("kelbook.pgn");
     requireValid("after the new game");
-    mainLoop();
+    mainLoop("");
     requireValid("when the loop ends");
     if (pondering || pon) finding("the loop ended with a ponder move on the board");
     return 0;
