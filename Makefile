@@ -19,7 +19,7 @@ export BUILD JOBS CMAKE_FLAGS
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 configure = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,$(GENERATOR)) $(2) $(CMAKE_FLAGS)
 
-.PHONY: run test build deb sanitize-test cross cross-test bench pgo deps clean
+.PHONY: run test build deb sanitize-test cross cross-test bench pgo fuzz deps clean
 
 run:
 	@./build.sh run
@@ -69,8 +69,19 @@ bench:
 pgo:
 	tools/pgo.sh build-pgo
 
+# The libFuzzer targets of fuzz/, built with clang, ASan, UBSan and the debug
+# self-checks, FUZZ_SECONDS each from the seeds in fuzz/corpus; fails on any
+# finding (fuzz/run.sh).
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz:
+	$(call configure,$(FUZZ_BUILD),-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+	  "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DKELVARIS_FUZZ=ON -DKELVARIS_TESTS=OFF)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 deps:
 	.ci/install-deps
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-clang build-deb build-pgo $(addprefix build-,$(CROSS))
+	rm -rf $(BUILD) $(ASAN_BUILD) build-clang build-deb build-pgo $(FUZZ_BUILD) $(addprefix build-,$(CROSS))

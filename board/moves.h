@@ -3,6 +3,7 @@
 #include <cstdint>
 #include "board/keys.h"
 #include "board/position.h"
+#include "board/validate.h"
 
 namespace kelvaris {
 
@@ -48,12 +49,14 @@ void takeBack(Move m, int c);
 inline void doMove(Move m, int c) {
     mstack[count & PLY_MASK] = makeRecord(m);
     move(m, c);
+    checkPosition("after a make");
 }
 
 inline void undoMove(Move m, int c) {
     const uint64_t r = mstack[(count - 1) & PLY_MASK];
     takeBack(m, c);
     restoreFromRecord(r);
+    checkPosition("after a take-back");
 }
 
 int isDraw(u64 key, int n);

@@ -5,7 +5,6 @@
 #include "board/keys.h"
 #include "board/moves.h"
 #include "board/queries.h"
-#include "frontend/book.h"
 
 namespace kelvaris {
 
@@ -195,7 +194,7 @@ int _parse_fen(const char* text) {
     setupPly = plyIndex();
     for (int i = 0; i < setupPly; i++) hstack[i] = 0;
     hstack[setupPly] = repetitionKey(onmove);
-    book = 0;
+    checkPosition("after set-up");
     return FEN_OK;
 }
 

@@ -1,6 +1,7 @@
 #include "frontend/game.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "board/queries.h"
 #include "frontend/book.h"
@@ -20,7 +21,7 @@ int announceNoMoves(u64 checkers) {
     return GAME_STALEMATE;
 }
 
-int execMove(Move m) {
+void playMove(Move m) {
     doMove(m, onmove);
     // The undo record keeps 7 bits of the halfmove counter. Past 100 the
     // fifty-move rule already applies, so the counter stops there; otherwise
@@ -28,9 +29,13 @@ int execMove(Move m) {
     if (halfmoves() > 100) count = (count & PLY_MASK) | 100 << 10;
     onmove ^= 1;
     if (book) bookTrack(m);
-    const u64 key = repetitionKey(onmove);
-    hstack[count & PLY_MASK] = key;
+    hstack[count & PLY_MASK] = repetitionKey(onmove);
     ageOrdering();
+}
+
+int execMove(Move m) {
+    playMove(m);
+    const u64 key = hstack[count & PLY_MASK];
     const u64 ch = checkersOf(onmove);
     generate(ch, onmove, 0, 1, 1);
     if (pondering) return movenum[0] == 0 ? GAME_NO_REPLY : GAME_ON;
@@ -57,10 +62,27 @@ void undo() {
     const uint64_t r = mstack[(count - 1) & PLY_MASK];
     move(recordMove(r), onmove);
     restoreFromRecord(r);
+    checkPosition("after undo");
 }
 
 bool canUndo(int n) { return plyIndex() - setupPly >= n; }
 
 bool gameRecordFull() { return plyIndex() >= MAX_GAME_PLY; }
+
+void rebaseRecord() {
+    const int p = plyIndex();
+    const int h = halfmoves();
+    // Move by an even number of plies, so that the ply index keeps the
+    // parity of the side to move.
+    const int shift = (p - h) & ~1;
+    if (shift <= 0) return;
+    const int b = p - shift;
+    // Only the positions since the last capture or pawn move can repeat.
+    std::memmove(&hstack[b - h], &hstack[p - h], sizeof(hstack[0]) * static_cast<size_t>(h + 1));
+    std::memset(hstack, 0, sizeof(hstack[0]) * static_cast<size_t>(b - h));
+    count = (count & ~PLY_MASK) | b;
+    // The undo records below are gone with the plies they belonged to.
+    setupPly = b;
+}
 
 }  // namespace kelvaris

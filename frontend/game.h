@@ -18,11 +18,18 @@ enum GameResult : int {
     GAME_NO_REPLY = 7,
 };
 
+// Plays a game move on the record without judging the result or printing.
+void playMove(Move m);
+// Plays a game move and judges the position it leaves, printing any result.
 int execMove(Move m);
 void undo();
 // At least n plies have been played since the position was set up.
 bool canUndo(int n);
 bool gameRecordFull();
+// Makes room in a full record: the current position becomes an early ply,
+// keeping the keys the repetition rule can still reach. No take-back can
+// then go behind it.
+void rebaseRecord();
 // Prints the result of a position whose side to move has no move; returns its code.
 int announceNoMoves(u64 checkers);
 

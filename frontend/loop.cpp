@@ -9,7 +9,8 @@
 #include "frontend/notation.h"
 #include "frontend/ponder.h"
 #include "frontend/protocol.h"
-#include "search/iterate.h"
+#include "frontend/turn.h"
+#include "search/search.h"
 
 namespace kelvaris {
 
@@ -34,7 +35,7 @@ int ponder = 0;
 char irbuf[LINE_SIZE];
 
 bool readLine(char* buf) {
-    if (!std::fgets(buf, LINE_READ_LIMIT, stdin)) {
+    if (lineSource ? !lineSource(buf, LINE_READ_LIMIT) : !std::fgets(buf, LINE_READ_LIMIT, stdin)) {
         buf[0] = 0;
         return false;
     }
@@ -88,18 +89,29 @@ int inputSearch() {
     return 0;
 }
 
+int xboardInput() {
+    if (!bioskey()) return 0;
+    const int stop = inputSearch();
+    // After a ponder hit the search goes on as the engine's own, timed one.
+    nostop = pondering;
+    return stop;
+}
+
 void applyCommandLine(int argc, char** argv) {
     if (argc < 2 || std::strncmp(argv[1], "-sd", 3) != 0) return;
     ttime = 99999999;
     if (argc > 2) scanInt(argv[2], &sd);
     if (argc > 3) {
         engine = -1;
-        if (_parse_fen(argv[3]) != FEN_OK) std::fprintf(stderr, "Illegal position: %s\n", argv[3]);
+        if (_parse_fen(argv[3]) == FEN_OK)
+            book = 0;
+        else
+            std::fprintf(stderr, "Illegal position: %s\n", argv[3]);
     }
 }
 
-void mainLoop() {
-    irbuf[0] = 0;
+void mainLoop(const char* firstLine) {
+    std::snprintf(irbuf, sizeof(irbuf), "%s", firstLine);
     // The last step's result: a LoopResult, a GameResult, a CalcResult or a
     // PonderStart, whose "nothing special" values all equal LOOP_GO_ON.
     int last = LOOP_NOTHING;

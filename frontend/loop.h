@@ -35,10 +35,14 @@ bool readLine(char* buf);
 
 int input(int side);
 int inputSearch();
+// The search's look at the input in xboard mode: a waiting line goes to
+// inputSearch. Nonzero: the search must stop.
+int xboardInput();
 
 // Applies the "-sd" command line.
 void applyCommandLine(int argc, char** argv);
-// Runs until "quit" or the end of input.
-void mainLoop();
+// Runs until "quit" or the end of input; firstLine (possibly empty) is the
+// first input.
+void mainLoop(const char* firstLine);
 
 }  // namespace kelvaris

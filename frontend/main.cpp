@@ -1,4 +1,4 @@
-// kelvaris: an xboard chess engine on bitboards.
+// kelvaris: an xboard and UCI chess engine on bitboards.
 #include <csignal>
 #include <cstdio>
 
@@ -7,6 +7,7 @@
 #include "board/keys.h"
 #include "frontend/book.h"
 #include "frontend/loop.h"
+#include "frontend/uci.h"
 #include "search/tt.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,13 @@ int main(int argc, char** argv) {
     _readbook("kelbook.pgn");
     _init_mobility();
     applyCommandLine(argc, argv);
-    mainLoop();
+    // The first line chooses the protocol for good: "uci", or xboard, which
+    // then reads that line as its first input.
+    char first[LINE_SIZE];
+    readLine(first);
+    if (isUciLine(first))
+        uciLoop();
+    else
+        mainLoop(first);
     return 0;
 }

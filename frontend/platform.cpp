@@ -1,5 +1,11 @@
 #include "frontend/platform.h"
 
+namespace kelvaris {
+
+LineSource lineSource = nullptr;
+
+}  // namespace kelvaris
+
 #if defined(_WIN32)
 #include <windows.h>
 #include <sys/timeb.h>
@@ -13,6 +19,7 @@ uint64_t getTime() {
 }
 
 int bioskey() {
+    if (lineSource) return 1;
     static int init = 0, pipe = 0;
     static HANDLE inh;
     DWORD dw;
@@ -48,6 +55,7 @@ uint64_t getTime() {
 }
 
 int bioskey() {
+    if (lineSource) return 1;
     fd_set readfds;
     FD_ZERO(&readfds);
     FD_SET(0, &readfds);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/position.h"
+#include "frontend/book.h"
 #include "frontend/game.h"
 #include "frontend/loop.h"
 #include "frontend/ponder.h"
@@ -20,6 +21,7 @@ namespace kelvaris {
 #define KELVARIS_NAME "Kelvaris 5.3.2 QZ"
 #endif
 
+const char* const engineName = KELVARIS_NAME;
 const char* const featureLine = "feature setboard=1 myname=\"" KELVARIS_NAME "\" colors=0 analyze=0 done=1";
 
 void printError(const char* reason, const char* command) {
@@ -86,7 +88,11 @@ int protV2(char* line) {
                               is(line, "divid", 5);
     if (boardCommand && pondering) return PROTO_AFTER_PONDER;
     if (is(line, "setboard", 8)) {
-        if (std::strlen(line) < 9 || _parse_fen(line + 9) != FEN_OK) std::printf("tellusererror Illegal position\n");
+        // A set-up position is no longer a game of the book.
+        if (std::strlen(line) >= 9 && _parse_fen(line + 9) == FEN_OK)
+            book = 0;
+        else
+            std::printf("tellusererror Illegal position\n");
         return PROTO_DONE;
     }
     if (is(line, "undo", 4)) {

@@ -26,5 +26,7 @@ const char* scanInt(const char* text, int* value);
 void printError(const char* reason, const char* command);
 
 extern const char* const featureLine;
+// The name and build tag the engine announces in either protocol.
+extern const char* const engineName;
 
 }  // namespace kelvaris

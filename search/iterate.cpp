@@ -1,15 +1,8 @@
 #include "search/iterate.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "eval/eval.h"
-#include "frontend/book.h"
-#include "frontend/game.h"
 #include "frontend/loop.h"
-#include "frontend/notation.h"
-#include "frontend/ponder.h"
-#include "movegen/generate.h"
+#include "frontend/platform.h"
 #include "search/quiesce.h"
 #include "search/search.h"
 
@@ -41,84 +34,60 @@ void setTimeBudget(int timeLeft) {
     if (st > 0) searchtime = maxtime = 1000 * static_cast<uint64_t>(st) - FIXED_TIME_RESERVE_MS;
 }
 
-// Thinking line after a completed iteration.
-static void printThinking(int elapsed) {
-    std::printf("%2d %5d %6d %9lu  ", iter, value[iter], elapsed / 10, static_cast<unsigned long>(nodes + qnodes));
-    displaypv();
-    std::printf("\n");
+void setClockBudget(int64_t timeLeft, int64_t increment, int movesToGo, int64_t overhead) {
+    // What the GUI and the pipes take is not ours. A clock below the overhead
+    // still gets a millisecond: the search then stops after its first iteration.
+    int64_t left = timeLeft - (overhead < 0 ? 0 : overhead);
+    if (left < 1) left = 1;
+    const int64_t add = increment < 0 ? 0 : increment;
+    const int64_t h = movesToGo > 0 ? static_cast<int64_t>(movesToGo) + 1 : 32;
+    const int64_t soft = left / h + add;
+    // The hard limit stays a share of what is left, so an increment larger
+    // than the remaining time cannot overdraw the clock.
+    int64_t hard = (add ? 3 : 2) * left / 10;
+    if (hard < 1) hard = 1;
+    searchtime = static_cast<uint64_t>(soft < hard ? soft : hard);
+    maxtime = static_cast<uint64_t>(hard);
 }
 
-static void printReport(int w, int elapsed) {
-    const unsigned long sum = static_cast<unsigned long>(nodes + qnodes);
-    std::printf("\nkibitz W: %d Nodes: %lu QNodes: %lu Evals: %d cs: %d knps: %lu\n", w,
-                static_cast<unsigned long>(nodes), static_cast<unsigned long>(qnodes), eval1, elapsed / 10,
-                sum / static_cast<unsigned long>(elapsed + 1));
+void setMoveTimeBudget(int64_t moveTime, int64_t overhead) {
+    int64_t t = moveTime - (overhead < 0 ? 0 : overhead);
+    if (t < 1) t = 1;
+    searchtime = maxtime = static_cast<uint64_t>(t);
 }
 
-int calc(int depthLimit, int timeLeft) {
-    const int limit = clampDepth(depthLimit);
-    // A ponder search has room for its answer: doponder made sure of it.
-    if (!pondering && plyIndex() >= MAX_GAME_PLY) {
-        engine = -1;
-        std::printf("tellusererror Game record full\n");
-        return CALC_RECORD_FULL;
-    }
-    const u64 ch = checkersOf(onmove);
+void setNoBudget() { searchtime = maxtime = ~0ULL >> 1; }
+
+IterationReport iterationReport;
+
+void newSearch() {
     value[0] = 0;
     iter = 0;
     sabort = 0;
     eval1 = 0;
     nodes = 0;
     qnodes = 0;
-    setTimeBudget(timeLeft);
-    starttime = getTime();
-    std::srand(static_cast<unsigned>(starttime));
+}
 
+int think(u64 ch, int depthLimit) {
     int elapsed = 0;
-    Move bookMove = book ? bookProbe(onmove) : 0;
-    if (bookMove) {
-        pv[0][0] = bookMove;
-    } else {
-        // A finished game leaves nothing to search or play.
-        if (!pondering && generate(ch, onmove, 0, 1, 1) == 0) {
-            engine = -1;
-            return announceNoMoves(ch);
+    for (iter = 1; iter <= depthLimit; iter++) {
+        noabort = 0;
+        value[iter] = search(ch, onmove, iter, 0, -INF, INF, 1, 0);
+        elapsed = static_cast<int>(getTime() - starttime);
+        // Stopped before its first root move was done: nothing to show.
+        if (sabort && pvlength[0] == 0) {
+            iter--;
+            break;
         }
-        for (iter = 1; iter <= limit; iter++) {
-            noabort = 0;
-            value[iter] = search(ch, onmove, iter, 0, -INF, INF, 1, 0);
-            elapsed = static_cast<int>(getTime() - starttime);
-            if (sabort && pvlength[0] == 0) {
-                iter--;
-                break;
-            }
-            if (post && pvlength[0] > 0) printThinking(elapsed);
-            if (!pondering) {
-                if (iter >= 32000 - value[iter]) break;
-                if (static_cast<uint64_t>(elapsed) > searchtime / 2) break;
-            }
-            if (sabort) break;
+        if (pvlength[0] > 0 && iterationReport && iterationReport(elapsed)) break;
+        if (!nostop) {
+            if (iter >= 32000 - value[iter]) break;  // a mate within the searched depth
+            if (static_cast<uint64_t>(elapsed) > searchtime / 2) break;
         }
+        if (sabort) break;
     }
-    pondering = 0;
-
-    if (pon) {
-        undo();
-        pon = 0;
-        if (engine != onmove) return CALC_PONDER_OVER;
-        return GAME_ON;
-    }
-
-    // Never play a move left over from an earlier search.
-    if (!bookMove && !retPVMove(onmove, 0)) {
-        generate(ch, onmove, 0, 1, 1);
-        pv[0][0] = movelist[0][0];
-    }
-    std::printf("move ");
-    displaym(pv[0][0]);
-    std::printf("\n");
-    if (post) printReport(bookMove ? 0 : value[iter < limit ? iter : limit], elapsed);
-    return execMove(pv[0][0]);
+    return elapsed;
 }
 
 }  // namespace kelvaris

@@ -1,6 +1,7 @@
 // Iterative deepening, the time budget and the thinking output.
 #pragma once
 #include <cstdint>
+#include "board/bitboard.h"
 
 namespace kelvaris {
 
@@ -19,16 +20,25 @@ void setTimeBudget(int timeLeft);
 // Depth limit as the search can honour it: 1..63.
 int clampDepth(int depthLimit);
 
-// What calc reports when it plays no move; otherwise it returns the
-// GameResult of the move it played.
-enum CalcResult : int {
-    CALC_RECORD_FULL = -1,        // the game record has no room for a move
-    CALC_PONDER_OVER = -6,        // a ponder search ended unhit; the opponent is on move
-};
+// Budgets for a clock kept in milliseconds, as UCI sends it: the side's time
+// left and increment, the moves to the next control (0: the rest of the game)
+// and an overhead kept back for the pipes and the GUI; or a fixed time per move.
+void setClockBudget(int64_t timeLeft, int64_t increment, int movesToGo, int64_t overhead);
+void setMoveTimeBudget(int64_t moveTime, int64_t overhead);
+// No clock: only the depth limit, a found mate or input end the search.
+void setNoBudget();
 
-// The engine's turn: a book move or a search; announces and plays the move.
-// A ponder search that ends unhit takes its guess back and returns GAME_ON
-// when the engine is on move after all (after "go"), else CALC_PONDER_OVER.
-int calc(int depthLimit, int timeLeft);
+// Prints a completed iteration for the front end that started the search,
+// from iter, value, pv and the node counts; elapsed is in milliseconds since
+// starttime. A nonzero result ends the iterations. Null: nothing is printed.
+using IterationReport = int (*)(int elapsed);
+extern IterationReport iterationReport;
+
+// Clears the counters and the abort flag for a new search.
+void newSearch();
+// Iterative deepening for the side to move (checkers ch) up to the depth
+// limit, within the budget from starttime. Leaves its result in value[iter]
+// and pv[0]; returns the milliseconds elapsed at the last iteration.
+int think(u64 ch, int depthLimit);
 
 }  // namespace kelvaris

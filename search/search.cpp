@@ -1,8 +1,7 @@
 #include "search/search.h"
 
 #include "eval/eval.h"
-#include "frontend/loop.h"
-#include "frontend/ponder.h"
+#include "frontend/platform.h"
 #include "movegen/generate.h"
 #include "search/iterate.h"
 #include "search/ordering.h"
@@ -16,6 +15,10 @@ int sabort;
 int noabort;
 Move pv[64][64];
 int pvlength[64];
+int nostop;
+InputCheck inputCheck;
+Move rootMoves[MAX_ROOT_MOVES];
+int rootMoveCount;
 
 const int nullvar[NULLVAR_SIZE] = {13, 43, 149, 519, 1809, 6311, 22027};
 
@@ -30,13 +33,19 @@ int nullReduction(int depth, int margin) {
     return reduction > depth ? depth : reduction;
 }
 
-// The clock, then waiting input.
+// The clock, then the front end's look at the input.
 void poll() {
-    if (!pondering) {
+    if (!nostop) {
         const uint64_t elapsed = getTime() - starttime;
         if (elapsed > maxtime || (elapsed > searchtime && !noabort)) sabort = 1;
     }
-    if (bioskey()) sabort = inputSearch();
+    if (inputCheck && inputCheck()) sabort = 1;
+}
+
+static bool isRootMove(Move m) {
+    for (int i = 0; i < rootMoveCount; i++)
+        if (rootMoves[i] == m) return true;
+    return false;
 }
 
 Move retPVMove(int side, int n) {
@@ -48,6 +57,7 @@ Move retPVMove(int side, int n) {
 }
 
 int search(u64 ch, int side, int depth, int ply, int alpha, int beta, int isPv, int nullOk) {
+    checkPosition("at a search node");
     const int opp = side ^ 1;
     pvlength[ply] = ply;
     if (ply == 63) return staticScore(side);
@@ -146,6 +156,7 @@ int search(u64 ch, int side, int depth, int ply, int alpha, int beta, int isPv, 
             else
                 m = stage == 1 ? qpick(list, *n, i) : list[i];
             if (stage > 0 && m == hmove) continue;
+            if (ply == 0 && rootMoveCount && !isRootMove(m)) continue;
             doMove(m, side);
             const u64 childCh = checkersOf(opp);
             int e = 0;

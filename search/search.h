@@ -12,6 +12,20 @@ extern int noabort;
 extern Move pv[64][64];
 extern int pvlength[64];
 
+// Set by the front end that starts a search, so that the search calls
+// nothing above it.
+// nostop: the clock is not consulted and a found mate does not end the
+// iterations; only the depth limit or input does (pondering, analysis).
+extern int nostop;
+// Input that arrives during a search: run at every poll, a nonzero result
+// stops the search. Null: the search looks at no input.
+using InputCheck = int (*)();
+extern InputCheck inputCheck;
+// The root moves the search may choose from; with rootMoveCount 0, all.
+constexpr int MAX_ROOT_MOVES = 256;
+extern Move rootMoves[MAX_ROOT_MOVES];
+extern int rootMoveCount;
+
 constexpr int NULLVAR_SIZE = 7;
 extern const int nullvar[NULLVAR_SIZE];
 

@@ -6,6 +6,8 @@
 #   ENGINE    first engine command (default: $KELVARIS, else build/kelvaris);
 #             relative paths in a command are taken from the current directory
 #   OPPONENT  second engine command (default: "setarch -R fairymax")
+#             either command with the prefix "uci:" is a UCI engine, which
+#             xboard runs through polyglot (-fUCI / -sUCI)
 #   GAMES     number of games, colours alternating (default 2)
 #   -d DIR    working directory: the first engine runs in DIR, the opponent in
 #             DIR/opponent; games.pgn, xboard.debug and xboard.out go to DIR
@@ -48,6 +50,9 @@ xbopts=("$@")
 first=${pos[0]:-${KELVARIS:-$here/build/kelvaris}}
 second=${pos[1]:-setarch -R fairymax}
 games=${pos[2]:-2}
+uciopts=()
+case $first in uci:*) first=${first#uci:}; uciopts+=(-fUCI) ;; esac
+case $second in uci:*) second=${second#uci:}; uciopts+=(-sUCI) ;; esac
 
 # The engines run in other directories: a word of a command that names a
 # file by a relative path (build/kelvaris) is made absolute here.
@@ -126,7 +131,7 @@ HOME=$dir/home DISPLAY=:$display xboard -noGUI -xexit -autoCallFlag true \
   -matchPause 300 -saveSettingsOnExit false -soundProgram "" "$ponder" \
   -mg "$games" -fcp "$dir/first.sh" -fd "$dir" -fn "$fname" \
   -scp "$dir/second.sh" -sd "$dir/opponent" -sn "$sname" \
-  -sgf "$pgn" -debug -nameOfDebugFile "$dbg" "${xbopts[@]}" \
+  -sgf "$pgn" -debug -nameOfDebugFile "$dbg" ${uciopts[@]+"${uciopts[@]}"} "${xbopts[@]}" \
   </dev/null >"$out" 2>&1 &
 xb_pid=$!
 

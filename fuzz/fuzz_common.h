@@ -1,0 +1,39 @@
+// What every fuzz target shares: the start-up tables built once, the
+// program's output sent to /dev/null (libFuzzer reports on stderr), and a
+// finding reported as a crash that libFuzzer keeps.
+#pragma once
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/attacks.h"
+#include "board/bitboard.h"
+#include "board/keys.h"
+#include "board/validate.h"
+#include "search/tt.h"
+
+namespace kelvaris_fuzz {
+
+using namespace kelvaris;
+
+inline void initEngine() {
+    if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+    _init_bittables();
+    _init_hashxor();
+    clearTables();
+    _init_attacks();
+    _init_mobility();
+}
+
+[[noreturn]] inline void finding(const char* what) {
+    std::fprintf(stderr, "finding: %s\n", what);
+    std::abort();
+}
+
+inline void requireValid(const char* where) {
+    if (const char* problem = positionProblem()) {
+        std::fprintf(stderr, "%s: ", where);
+        finding(problem);
+    }
+}
+
+}  // namespace kelvaris_fuzz
