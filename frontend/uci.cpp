@@ -485,8 +485,12 @@ static int lineDuringSearch() {
         case CMD_POSITION:
         case CMD_GO:
         case CMD_UCINEWGAME:
+            // Out of turn. A search that would end by itself finishes first, as
+            // a script that sends its lines at once expects; one that waits
+            // for "stop" takes the line as the end of its turn. The line is
+            // done after the move either way.
+            return analysing || ponderSearch;
         case CMD_QUIT:
-            // Out of turn: the search ends with its move, then the line is done.
             return 1;
         default:
             break;
@@ -498,6 +502,8 @@ static int lineDuringSearch() {
 // The search's look at the input, at every poll.
 static int uciInput() {
     if (nodeLimit && nodes + qnodes >= nodeLimit) return 1;
+    // A line already waits for the end of the search: nothing more is read.
+    if (pending[0]) return 0;
     while (inputWaiting()) {
         const int r = readUciLine(pending);
         if (r == LINE_EOF) {
@@ -505,6 +511,7 @@ static int uciInput() {
             return 1;
         }
         if (r == LINE_OK && lineDuringSearch()) return 1;
+        if (pending[0]) return 0;
     }
     return 0;
 }

@@ -87,6 +87,12 @@ short_name() {
 fname=$(short_name "$first")
 sname=$(short_name "$second")
 [ "$fname" = "$sname" ] && sname="$sname-2"
+# xboard names the players in games.pgn. kelvaris keeps the name it announces
+# ("Kelvaris 5.3.2 QZ"): its book learns from games that carry it, so a
+# match's games.pgn can serve as kelbook.pgn. Other engines get the short name.
+names=()
+case $fname in kelvaris*) ;; *) names+=(-fn "$fname") ;; esac
+case $sname in kelvaris*) ;; *) names+=(-sn "$sname") ;; esac
 
 if [ -z "$dir" ]; then
   dir=$(mktemp -d /tmp/match.XXXXXX)
@@ -129,8 +135,8 @@ done
 
 HOME=$dir/home DISPLAY=:$display xboard -noGUI -xexit -autoCallFlag true \
   -matchPause 300 -saveSettingsOnExit false -soundProgram "" "$ponder" \
-  -mg "$games" -fcp "$dir/first.sh" -fd "$dir" -fn "$fname" \
-  -scp "$dir/second.sh" -sd "$dir/opponent" -sn "$sname" \
+  -mg "$games" -fcp "$dir/first.sh" -fd "$dir" -scp "$dir/second.sh" -sd "$dir/opponent" \
+  ${names[@]+"${names[@]}"} \
   -sgf "$pgn" -debug -nameOfDebugFile "$dbg" ${uciopts[@]+"${uciopts[@]}"} "${xbopts[@]}" \
   </dev/null >"$out" 2>&1 &
 xb_pid=$!

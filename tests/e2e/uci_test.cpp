@@ -390,6 +390,34 @@ TEST(Uci, PonderSearchEndsOnStopOrBecomesTheRealSearchOnPonderhit) {
     EXPECT_TRUE(e.awaitBest().ok);
 }
 
+// A script may send its lines at once. A search that ends by itself runs to
+// its end before the next position and go are taken; one that waits for
+// "stop" takes them as the end of its turn.
+TEST(Uci, LinesSentDuringASearchWaitForItUnlessItWaitsForStop) {
+    Uci e;
+    e.send("position startpos moves e2e4 e7e5");
+    e.send("go depth 6");
+    e.send("position startpos");
+    e.send("go depth 1");
+    const Search first = e.awaitBest();
+    ASSERT_TRUE(first.ok);
+    ASSERT_FALSE(first.info.empty());
+    EXPECT_EQ(first.info.back().depth, 6);
+    EXPECT_FALSE(first.info.back().lowerBound) << "the depth-6 iteration was cut short";
+    const Search second = e.awaitBest();
+    ASSERT_TRUE(second.ok);
+    EXPECT_TRUE(e.accepts("position startpos moves " + second.best)) << second.best;
+
+    e.send("go infinite");
+    ASSERT_TRUE(e.pipe->expectLine(kInfoLine, REPLY_MS));
+    e.send("position startpos moves d2d4");
+    e.send("go depth 1");
+    EXPECT_TRUE(e.awaitBest().ok);
+    const Search after = e.awaitBest();
+    ASSERT_TRUE(after.ok);
+    EXPECT_TRUE(e.accepts("position startpos moves d2d4 " + after.best)) << after.best;
+}
+
 TEST(Uci, QuitOrEndOfInputDuringASearchEndsTheProcess) {
     {
         Uci e;
