@@ -30,7 +30,8 @@ inline u64 getLowestBit(u64 x) { return x & (0 - x); }
 // x86 scans with the builtin (bsf/tzcnt). The ARM build defaults to the
 // 16-bit tables: ARMv7 has no 64-bit trailing-zero count and libgcc's routine
 // is slower than two table loads. Counting uses the tables unless the target
-// has a popcount instruction.
+// has a popcount instruction (the hottest counting code also picks at run
+// time, below).
 #if defined(KELVARIS_TABLE_BITS)
 inline int getLsb(u64 x) {
     const uint32_t lo = static_cast<uint32_t>(x);
