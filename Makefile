@@ -19,7 +19,7 @@ export BUILD JOBS CMAKE_FLAGS
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 configure = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,$(GENERATOR)) $(2) $(CMAKE_FLAGS)
 
-.PHONY: run test build deb sanitize-test cross cross-test bench fuzz deps clean
+.PHONY: run test build deb sanitize-test cross cross-test bench pgo fuzz deps clean
 
 run:
 	@./build.sh run
@@ -65,6 +65,10 @@ bench:
 	$(if $(filter /%,$(BUILD)),,./)$(BUILD)/bench/bench
 	bench/perft_vs_stockfish.sh $(BUILD)
 
+# Profile-guided build in build-pgo/: instrumented, trained on bench and perft, rebuilt.
+pgo:
+	tools/pgo.sh build-pgo
+
 # The libFuzzer targets of fuzz/, built with clang, ASan, UBSan and the debug
 # self-checks, FUZZ_SECONDS each from the seeds in fuzz/corpus; fails on any
 # finding (fuzz/run.sh).
@@ -80,4 +84,4 @@ deps:
 	.ci/install-deps
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-clang build-deb $(FUZZ_BUILD) $(addprefix build-,$(CROSS))
+	rm -rf $(BUILD) $(ASAN_BUILD) build-clang build-deb build-pgo $(FUZZ_BUILD) $(addprefix build-,$(CROSS))

@@ -1,12 +1,20 @@
 #!/bin/sh
 # Perft speed of kelvaris against stockfish on the same positions, in one run.
-# Usage: bench/perft_vs_stockfish.sh [build-dir] [file.epd]
+# Usage: bench/perft_vs_stockfish.sh [-n RUNS] [build-dir] [file.epd]
 # kelvaris is timed inside perft_bench (perft only, no start-up). stockfish is
-# timed from the shell by the arrival of its "Nodes searched" lines in one
-# process, so neither figure holds a start-up.
+# timed from the shell by the arrival of its "Nodes searched" lines, so
+# neither figure holds a start-up. The two take turns entry by entry.
 # Ratio = kelvaris / stockfish: below 1.0 kelvaris is faster.
+# With -n RUNS (default 1) the two programs take turns RUNS times and every
+# figure is the median over the runs (the ratio is the median of each run's
+# ratio), which steadies the result on a loaded machine.
 set -eu
 
+runs=1
+if [ "${1:-}" = -n ]; then
+    runs=$2
+    shift 2
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
 epd=${2:-$here/../tests/data/perft/bench.epd}
@@ -16,14 +24,13 @@ sf=${STOCKFISH:-/usr/games/stockfish}
 [ -x "$bench" ] || { echo "no $bench: build the tree first (cmake --build $build)" >&2; exit 2; }
 [ -r "$epd" ] || { echo "cannot read $epd" >&2; exit 2; }
 
-kel=$(mktemp)
-trap 'rm -f "$kel"' EXIT
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 status=0
-"$bench" -q "$epd" >"$kel" || status=$?
 
 if [ ! -x "$sf" ]; then
     echo "stockfish not found at $sf: kelvaris figures only"
-    cat "$kel"
+    "$bench" -q "$epd" || status=$?
     exit $status
 fi
 
@@ -38,36 +45,55 @@ entries=$(awk '!/^#/ && /;/ {
     }
 }' "$epd")
 
-# One stockfish process for all entries: a "go perft 1" first, then each
-# entry; every "Nodes searched" line is stamped as it arrives, so the time
-# of an entry is the gap to the stamp before it, without any start-up.
-sfout=$(mktemp)
-trap 'rm -f "$kel" "$sfout"' EXIT
-{
-    echo 'position startpos'
-    echo 'go perft 1'
-    echo "$entries" | while IFS='|' read -r depth expected fen; do
-        echo "position fen $fen"
-        echo "go perft $depth"
-    done
-    echo quit
-} | "$sf" | while IFS= read -r line; do
-    case $line in "Nodes searched: "*) echo "$(date +%s%N) ${line#Nodes searched: }" ;; esac
-done >"$sfout"
+# One stockfish process per entry: a "go perft 1" first, then the entry;
+# each "Nodes searched" line is stamped as it arrives, so the entry's time is
+# the gap between the two stamps, without the start-up. Prints "seconds nodes".
+stockfish_entry() {  # depth fen
+    printf 'position startpos\ngo perft 1\nposition fen %s\ngo perft %s\nquit\n' "$2" "$1" | "$sf" |
+        while IFS= read -r line; do
+            case $line in "Nodes searched: "*) echo "$(date +%s%N) ${line#Nodes searched: }" ;; esac
+        done | awk 'NR == 1 { last = $1; next } { printf "%.4f %s\n", ($1 - last) / 1e9, $2 }'
+}
 
+# The two programs take turns entry by entry, so that both see the same load.
+# kelvaris runs perft_bench on a one-entry file; its "kelvaris <n> <nodes>
+# <seconds>[ MISMATCH]" line becomes "seconds nodes". One file per run.
+i=1
+while [ "$i" -le "$runs" ]; do
+    : >"$work/kel.$i"
+    : >"$work/sf.$i"
+    echo "$entries" | while IFS='|' read -r depth expected fen; do
+        echo "$fen ;D$depth $expected" >"$work/one.epd"
+        k=$("$bench" -q "$work/one.epd" | awk '{ print $4, $3 }')
+        echo "${k:-0 refused}" >>"$work/kel.$i"
+        s=$(stockfish_entry "$depth" "$fen")
+        echo "${s:-0 none}" >>"$work/sf.$i"
+    done
+    i=$((i + 1))
+done
 printf '%3s %4s %12s %10s %10s %7s  %s\n' '#' 'D' 'nodes' 'kelvaris' 'stockfish' 'ratio' 'position'
-echo "$entries" | awk -F'|' -v kel="$kel" -v sfo="$sfout" '
-    BEGIN { getline prev < sfo; split(prev, p, " "); last = p[1] }
+echo "$entries" | awk -F'|' -v work="$work" -v runs="$runs" '
+    function median(v, n,    i, j, t) {
+        for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+        return (n % 2) ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
     {
         depth = $1; expected = $2; fen = $3
-        getline kl < kel; split(kl, k, " ")
-        getline sl < sfo; split(sl, s, " ")
-        ssec = (s[1] - last) / 1e9; last = s[1]
         note = ""
-        if (k[3] != expected) note = note "  kelvaris count " k[3] " wrong"
-        if (s[2] != expected) note = note "  stockfish count " s[2]
-        printf "%3d %4s %12s %9.3fs %9.3fs %7.2f  %s%s\n", NR, "D" depth, expected, k[4], ssec, k[4] / ssec, fen, note
-        kt += k[4]; st += ssec
+        for (r = 1; r <= runs; r++) {
+            getline kl < (work "/kel." r); split(kl, k, " ")
+            getline sl < (work "/sf." r); split(sl, s, " ")
+            kt[r] = k[1]; st[r] = s[1]; rt[r] = s[1] > 0 ? k[1] / s[1] : 0
+            if (k[2] != expected && note !~ /kelvaris/) { note = note "  kelvaris count " k[2] " wrong"; bad = 1 }
+            if (s[2] != expected && note !~ /stockfish/) note = note "  stockfish count " s[2]
+            ksum[r] += k[1]; ssum[r] += s[1]
+        }
+        printf "%3d %4s %12s %9.3fs %9.3fs %7.2f  %s%s\n", NR, "D" depth, expected, median(kt, runs), median(st, runs), median(rt, runs), fen, note
     }
-    END { printf "total %22s %9.3fs %9.3fs %7.2f\n", "", kt, st, kt / st }'
+    END {
+        for (r = 1; r <= runs; r++) { a[r] = ksum[r]; b[r] = ssum[r]; c[r] = ssum[r] > 0 ? ksum[r] / ssum[r] : 0 }
+        printf "total %22s %9.3fs %9.3fs %7.2f\n", "", median(a, runs), median(b, runs), median(c, runs)
+        if (runs > 1) printf "(medians over %d alternating runs)\n", runs
+        exit bad
+    }' || status=1
 exit $status

@@ -2,7 +2,7 @@
 
 namespace kelvaris {
 
-u64 rays[0x10000];
+u64 rays[8 * RAY_BLOCK];
 u64 bmask45[64], bmask135[64];
 u64 nmoves[64], kmoves[64];
 u64 pmoves[128];
@@ -12,7 +12,8 @@ int pawnprg[128];
 int nmobil[64], kmobil[64];
 int crevoke[64];
 
-static_assert(sizeof(rays) == 512 * 1024, "4 line types x attack and x-ray x 64 squares x 128 keys");
+static_assert(sizeof(rays) == 8 * 64 * RAY_SLOTS * sizeof(u64), "4 line types x attack and x-ray x 64 squares x a row");
+static_assert(RAY_SLOTS == 64 || RAY_SLOTS == 128, "a row holds every key, or every even key by half");
 static_assert(sizeof(pcaps) / sizeof(pcaps[0]) == 3 * 128, "three capture kinds per colour and square");
 
 static const int _knight[8] = {-17, -10, 6, 15, 17, 10, -6, -15};
@@ -76,8 +77,8 @@ static void _init_rays(int block, Walker walker, int (*key)(u64, int)) {
         for (int k = 0; k < (1 << n); k++) {
             const u64 o = _occ_free_board(n, k, mask);
             const int lk = key(o, s);
-            rays[block + 128 * s + lk] = walker(s, o, 1) | walker(s, o, 2);
-            rays[block + RAY_XRAY + 128 * s + lk] = walker(s, o, 3);
+            rays[block + RAY_SLOTS * s + raySlot(lk)] = walker(s, o, 1) | walker(s, o, 2);
+            rays[block + RAY_XRAY + RAY_SLOTS * s + raySlot(lk)] = walker(s, o, 3);
         }
     }
 }

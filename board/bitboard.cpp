@@ -29,7 +29,13 @@ int _bitcnt(u64 x) {
     return n;
 }
 
+bool hasPopcount = false;
+
 void _init_bittables() {
+#if defined(KELVARIS_POPCOUNT_DISPATCH)
+    __builtin_cpu_init();
+    hasPopcount = __builtin_cpu_supports("popcnt");
+#endif
     for (int v = 0; v < 65536; v++) LSB[v] = static_cast<int8_t>(_slow_lsb(static_cast<u64>(v)));
     for (int v = 0; v < 65536; v++) BITC[v] = static_cast<uint8_t>(_bitcnt(static_cast<u64>(v)));
 }

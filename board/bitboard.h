@@ -30,7 +30,8 @@ inline u64 getLowestBit(u64 x) { return x & (0 - x); }
 // x86 scans with the builtin (bsf/tzcnt). The ARM build defaults to the
 // 16-bit tables: ARMv7 has no 64-bit trailing-zero count and libgcc's routine
 // is slower than two table loads. Counting uses the tables unless the target
-// has a popcount instruction.
+// has a popcount instruction (the hottest counting code also picks at run
+// time, below).
 #if defined(KELVARIS_TABLE_BITS)
 inline int getLsb(u64 x) {
     const uint32_t lo = static_cast<uint32_t>(x);
@@ -53,6 +54,47 @@ inline int bitcnt(u64 x) {
 #else
 inline int bitcnt(u64 x) { return __builtin_popcountll(x); }
 #endif
+
+// Members of a set that seldom holds more than one or two (king-zone hits,
+// protected pawns): without a popcount instruction, clearing bits until none
+// is left beats four table loads.
+#if defined(KELVARIS_TABLE_BITS) || !defined(__POPCNT__)
+inline int bitcntSparse(u64 x) {
+    int n = 0;
+    for (; x; x &= x - 1) n++;
+    return n;
+}
+#else
+inline int bitcntSparse(u64 x) { return __builtin_popcountll(x); }
+#endif
+
+// Two ways to count, for code that is built in both. The portable x86 builds
+// may not assume a popcount instruction; their hottest counting code (the
+// evaluation, perft's last ply) is compiled a second time for processors
+// that have one and picks at run time by hasPopcount.
+struct TableBits {
+    static int count(u64 x) { return bitcnt(x); }
+    static int sparse(u64 x) { return bitcntSparse(x); }
+};
+
+#if !defined(KELVARIS_TABLE_BITS) && !defined(__POPCNT__) && (defined(__x86_64__) || defined(__i386__)) && \
+    (defined(__linux__) || defined(_WIN32)) && defined(__GNUC__)
+#define KELVARIS_POPCOUNT_DISPATCH 1
+// The second build of a function: it may use popcnt, and everything inlined
+// into it counts with it.
+#define KELVARIS_POPCOUNT_TARGET __attribute__((target("popcnt")))
+#define KELVARIS_ALWAYS_INLINE __attribute__((always_inline)) inline
+struct HardBits {
+    __attribute__((always_inline)) static int count(u64 x) { return __builtin_popcountll(x); }
+    __attribute__((always_inline)) static int sparse(u64 x) { return __builtin_popcountll(x); }
+};
+#else
+#define KELVARIS_ALWAYS_INLINE inline
+#endif
+
+// True when the dispatching code may take its popcount build (set by
+// _init_bittables).
+extern bool hasPopcount;
 
 // Takes the lowest square out of a non-empty set. Clearing it with x & (x - 1)
 // needs no table load and does not wait for the bit scan.

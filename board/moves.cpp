@@ -71,6 +71,44 @@ void move(Move m, int c) {
     }
 }
 
+void takeBack(Move m, int c) {
+    const int f = FROM(m), t = TO(m), p = PIECE(m), q = CAP(m);
+    const u64 ft = BIT[f] ^ BIT[t];
+    colorb[c] ^= ft;
+    pieceb[p] ^= ft;
+    u64 key = hashb ^ pieceKey(p, c, f) ^ pieceKey(p, c, t);
+    if (q) {
+        int x = t, victim = q;
+        if (q == ENP) {
+            x = (t & 7) | (f & 0x38);
+            victim = PAWN;
+        }
+        pieceb[victim] ^= BIT[x];
+        colorb[c ^ 1] ^= BIT[x];
+        key ^= pieceKey(victim, c ^ 1, x);
+    }
+    if (p == KING) {
+        kingpos[c] = f;
+        if (((f ^ t) & 3) == 2) {
+            int a, b;
+            if (t == 2) { a = 0; b = 3; }
+            else if (t == 62) { a = 63; b = 61; }
+            else if (t == 6) { a = 7; b = 5; }
+            else { a = 56; b = 59; }
+            const u64 ab = BIT[a] ^ BIT[b];
+            colorb[c] ^= ab;
+            pieceb[ROOK] ^= ab;
+            key ^= pieceKey(ROOK, c, a) ^ pieceKey(ROOK, c, b);
+        }
+    } else if (p == PAWN && ((f ^ t) & 8) && ((t & 0x38) == 0 || (t & 0x38) == 0x38)) {
+        const int r = PROM(m);
+        pieceb[PAWN] ^= BIT[t];
+        pieceb[r] ^= BIT[t];
+        key ^= pieceKey(PAWN, c, t) ^ pieceKey(r, c, t);
+    }
+    hashb = key;
+}
+
 int isDraw(u64 key, int n) {
     if (count < 4096) {
         if (pieceb[PAWN] | pieceb[ROOK] | pieceb[QUEEN]) return DRAW_NONE;

@@ -42,6 +42,9 @@ constexpr int DRAW_NONE = 0, DRAW_REPETITION = 1, DRAW_FIFTY = 2, DRAW_MATERIAL 
 inline u64 repetitionKey(int side) { return hashb ^ hashxor[KEY_STATE_WHITE + 2048 * side + flags]; }
 
 void move(Move m, int c);
+// What a second move(m, c) puts back (pieces, kingpos, hashb), without the
+// flags, count and mat work that the undo record overwrites anyway.
+void takeBack(Move m, int c);
 
 inline void doMove(Move m, int c) {
     mstack[count & PLY_MASK] = makeRecord(m);
@@ -51,7 +54,7 @@ inline void doMove(Move m, int c) {
 
 inline void undoMove(Move m, int c) {
     const uint64_t r = mstack[(count - 1) & PLY_MASK];
-    move(m, c);
+    takeBack(m, c);
     restoreFromRecord(r);
     checkPosition("after a take-back");
 }

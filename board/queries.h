@@ -41,6 +41,16 @@ inline u64 checkersOf(int c) { return attacked(kingpos[c], c); }
 // Pieces of colour c^1 pinned against square k by sliders of colour c.
 u64 pinnedPieces(int k, int c);
 
+// pinnedPieces(k, c ^ 1) for side c's king on k: the pieces of c pinned
+// against it. Most positions have no enemy slider on any line through the
+// king, which the empty-board attack sets tell without a line key.
+inline u64 pinsOn(int k, int c) {
+    const u64 e = colorb[c ^ 1];
+    const u64 straight = e & (pieceb[ROOK] | pieceb[QUEEN]), diagonal = e & (pieceb[BISHOP] | pieceb[QUEEN]);
+    if (!(rookAttacks(0, k) & straight) && !(bishopAttacks(0, k) & diagonal)) return 0;
+    return pinnedPieces(k, c ^ 1);
+}
+
 constexpr int DIR_RANK = 8, DIR_FILE = 16, DIR_45 = 32, DIR_135 = 64;
 
 inline int getDir(int a, int b) {

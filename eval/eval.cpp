@@ -6,102 +6,111 @@ namespace kelvaris {
 
 int32_t eval1;
 
-int evalc(int side, int* force) {
+constexpr u64 FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
+
+// The capture squares of a set of pawns of side c towards the a-file and
+// towards the h-file: each pawn has at most one of each, so the two sets
+// together count every (pawn, target) pair of pcaps once.
+static inline u64 pawnsWest(u64 p, int c) { return c == WHITE ? (p & ~FILE_A) << 7 : (p & ~FILE_A) >> 9; }
+static inline u64 pawnsEast(u64 p, int c) { return c == WHITE ? (p & ~FILE_H) << 9 : (p & ~FILE_H) >> 7; }
+// The squares just behind a set, seen from side c: the pawns that could step onto it.
+static inline u64 pawnsBehind(u64 squares, int c) { return c == WHITE ? squares >> 8 : squares << 8; }
+
+template <class Bits>
+static KELVARIS_ALWAYS_INLINE int evalcWith(int side, int* force) {
     const int opp = side ^ 1;
     const u64 kingZone = kmoves[kingpos[opp]];
-    const u64 pin = pinnedPieces(kingpos[side], opp);
-    u64 own = colorb[side];
+    const u64 pin = pinsOn(kingpos[side], side);
+    const u64 own = colorb[side];
     const u64 occ = colorb[0] | colorb[1];
     const u64 oppPawns = colorb[opp] & pieceb[PAWN];
     const u64 ownPawns = own & pieceb[PAWN];
     int attack = 0, positional = 0;
 
+    // Pawns. Each one is worth its advancement, 4 per own pawn it protects
+    // (not when pinned), and +8 or -8 as it can step forward or not (a
+    // pinned pawn only along its king's file). These sums come from whole
+    // sets; the loop adds the advancement and the file tests: a pawn with no
+    // enemy pawn in front on its file counts twice when passed, and loses 33
+    // without an own pawn beside or just behind it.
+    const u64 pushers = ownPawns & ~(pin & ~(FILE_A << fileOf(kingpos[side]))) & pawnsBehind(~occ, side);
+    const u64 guards = ownPawns & ~pin;
+    const u64 zoneHits = occ & kingZone;
+    attack += 16 * (Bits::sparse(pawnsWest(ownPawns, side) & zoneHits) + Bits::sparse(pawnsEast(ownPawns, side) & zoneHits));
+    positional += 4 * (Bits::sparse(pawnsWest(guards, side) & ownPawns) + Bits::sparse(pawnsEast(guards, side) & ownPawns));
+    positional += 16 * Bits::count(pushers) - 8 * Bits::count(ownPawns);
     for (u64 b = ownPawns; b;) {
         const int s = pullLsb(&b);
         const int idx = side * 64 + s;
-        int value = pawnprg[idx];
-        u64 push = pmoves[idx] & ~occ;
-        const u64 hits = pcaps[idx] & occ;
-        attack += 16 * bitcnt(hits & kingZone);
-        if (pin & BIT[s]) {
-            if (fileOf(s) != fileOf(kingpos[side])) push = 0;
-        } else {
-            value += 4 * bitcnt(hits & ownPawns);
+        positional += pawnprg[idx];
+        if (pawnfile[idx] & oppPawns) continue;
+        if (!(pawnfree[idx] & oppPawns)) {
+            int value = pawnprg[idx] + (pushers & BIT[s] ? 8 : -8);
+            if (guards & BIT[s]) value += 4 * Bits::sparse(pcaps[idx] & ownPawns);
+            positional += value;
         }
-        value += push ? 8 : -8;
-        if (!(pawnfile[idx] & oppPawns)) {
-            if (!(pawnfree[idx] & oppPawns)) value *= 2;
-            if (!(pawnhelp[idx] & ownPawns)) value -= 33;
-        }
-        positional += value;
+        if (!(pawnhelp[idx] & ownPawns)) positional -= 33;
     }
 
-    own &= ~pin;
+    // Knights; pinned ones press on the king zone but have no mobility.
     for (u64 b = own & pieceb[KNIGHT]; b;) {
         const int s = pullLsb(&b);
         (*force)++;
-        attack += 16 * bitcnt(nmoves[s] & kingZone);
-        positional += nmobil[s];
-    }
-    for (u64 b = pin & pieceb[KNIGHT]; b;) {
-        const int s = pullLsb(&b);
-        (*force)++;
-        attack += 16 * bitcnt(nmoves[s] & kingZone);
+        attack += 16 * Bits::sparse(nmoves[s] & kingZone);
+        if (!(pin & BIT[s])) positional += nmobil[s];
     }
 
-    // Sliders look through the enemy king, and some through heavier pieces.
-    const u64 oppKing = BIT[kingpos[opp]];
+    // Sliders look through the enemy king, and some through heavier pieces:
+    // queens through the king only, bishops also through enemy queens and
+    // rooks, rooks through enemy queens and the other free own rooks.
+    const u64 free = own & ~pin;
     const u64 oppQueens = colorb[opp] & pieceb[QUEEN];
     const u64 oppRooks = colorb[opp] & pieceb[ROOK];
-    colorb[opp] ^= oppKing;
-    for (u64 b = own & pieceb[QUEEN]; b;) {
+    const u64 freeRooks = free & pieceb[ROOK];
+    const u64 throughKing = occ ^ BIT[kingpos[opp]];
+    for (u64 b = free & pieceb[QUEEN]; b;) {
         const int s = pullLsb(&b);
-        const u64 o = colorb[0] | colorb[1];
-        const u64 a = rookAttacks(o, s) | bishopAttacks(o, s);
+        const u64 a = rookAttacks(throughKing, s) | bishopAttacks(throughKing, s);
         *force += 4;
-        attack += 16 * bitcnt(a & kingZone);
-        positional += bitcnt(a);
+        attack += 16 * Bits::sparse(a & kingZone);
+        positional += Bits::count(a);
     }
-    colorb[opp] ^= oppQueens | oppRooks;
-    for (u64 b = own & pieceb[BISHOP]; b;) {
+    const u64 forBishops = throughKing ^ oppQueens ^ oppRooks;
+    for (u64 b = free & pieceb[BISHOP]; b;) {
         const int s = pullLsb(&b);
-        const u64 a = bishopAttacks(colorb[0] | colorb[1], s);
+        const u64 a = bishopAttacks(forBishops, s);
         (*force)++;
-        attack += 16 * bitcnt(a & kingZone);
-        positional += 8 * bitcnt(a);
+        attack += 16 * Bits::sparse(a & kingZone);
+        positional += 8 * Bits::count(a);
     }
-    const u64 ownRooks = own & pieceb[ROOK];
-    colorb[opp] ^= oppRooks;
-    colorb[side] ^= ownRooks;
-    for (u64 b = ownRooks; b;) {
+    const u64 forRooks = throughKing ^ oppQueens ^ freeRooks;
+    for (u64 b = freeRooks; b;) {
         const int s = pullLsb(&b);
-        const u64 a = rookAttacks(colorb[0] | colorb[1], s);
+        const u64 a = rookAttacks(forRooks, s);
         *force += 2;
-        attack += 16 * bitcnt(a & kingZone);
-        positional += 4 * bitcnt(a);
+        attack += 16 * Bits::sparse(a & kingZone);
+        positional += 4 * Bits::count(a);
     }
-    colorb[side] ^= ownRooks;
 
+    const u64 forPinned = throughKing ^ oppQueens;
     for (u64 b = pin & (pieceb[BISHOP] | pieceb[ROOK] | pieceb[QUEEN]); b;) {
         const int s = pullLsb(&b);
         const int type = identPiece(s);
-        const u64 o = colorb[0] | colorb[1];
         u64 a;
         if (type == BISHOP) {
-            a = bishopAttacks(o, s);
+            a = bishopAttacks(forPinned, s);
             *force += 1;
         } else if (type == ROOK) {
-            a = rookAttacks(o, s);
+            a = rookAttacks(forPinned, s);
             *force += 2;
         } else {
-            a = rookAttacks(o, s) | bishopAttacks(o, s);
+            a = rookAttacks(forPinned, s) | bishopAttacks(forPinned, s);
             *force += 4;
         }
-        attack += 16 * bitcnt(a & kingZone);
+        attack += 16 * Bits::sparse(a & kingZone);
         // A pinned piece is mobile only along its pin line.
-        positional += bitcnt(pinnedSliderTargets(s, type, kingpos[side], o));
+        positional += Bits::count(pinnedSliderTargets(s, type, kingpos[side], forPinned));
     }
-    colorb[opp] ^= oppQueens | oppKing;
 
     if (*force == 1 && !ownPawns) positional = -200;
     if (*force < 7) attack = attack * *force / 7;
@@ -109,14 +118,34 @@ int evalc(int side, int* force) {
     return attack + positional;
 }
 
-int eval(int side) {
+template <class Bits>
+static KELVARIS_ALWAYS_INLINE int evalWith(int side) {
     int force0 = 0, force1 = 0;
-    int score0 = evalc(WHITE, &force0);
-    int score1 = evalc(BLACK, &force1);
+    int score0 = evalcWith<Bits>(WHITE, &force0);
+    int score1 = evalcWith<Bits>(BLACK, &force1);
     eval1++;
     if (force1 < 6) score0 += (6 - force1) * kmobil[kingpos[WHITE]];
     if (force0 < 6) score1 += (6 - force0) * kmobil[kingpos[BLACK]];
     return side == BLACK ? score1 - score0 : score0 - score1;
+}
+
+#if defined(KELVARIS_POPCOUNT_DISPATCH)
+KELVARIS_POPCOUNT_TARGET static int evalcHard(int side, int* force) { return evalcWith<HardBits>(side, force); }
+KELVARIS_POPCOUNT_TARGET static int evalHard(int side) { return evalWith<HardBits>(side); }
+#endif
+
+int evalc(int side, int* force) {
+#if defined(KELVARIS_POPCOUNT_DISPATCH)
+    if (hasPopcount) return evalcHard(side, force);
+#endif
+    return evalcWith<TableBits>(side, force);
+}
+
+int eval(int side) {
+#if defined(KELVARIS_POPCOUNT_DISPATCH)
+    if (hasPopcount) return evalHard(side);
+#endif
+    return evalWith<TableBits>(side);
 }
 
 }  // namespace kelvaris

@@ -49,4 +49,66 @@ inline void regKings(Move m, u64 targets, Move* list, int* n, int c, int capture
     *n = k;
 }
 
+// One word appended by a generator itself (castling).
+inline void addMove(Move* list, int* n, Move m) { list[(*n)++] = m; }
+
+// A list that is only counted. The generators run over it unchanged and
+// leave in the count the length the real list would have: perft's last ply
+// needs no more. Kings still test each target; everything else counts sets.
+// Bits says how to count (TableBits, or HardBits in a popcount build).
+template <class CountBits>
+struct CountOnly {
+    using Bits = CountBits;
+    u64 attacks = 0;  // with mapped: every square the opponent attacks
+    bool mapped = false;
+};
+
+// The squares the pieces of c's opponent attack under the current occupancy:
+// what battacked(t, c) answers for every t at once.
+inline u64 opponentAttacks(int c) {
+    const int e = c ^ 1;
+    const u64 them = colorb[e], o = occupied();
+    const u64 p = them & pieceb[PAWN];
+    constexpr u64 FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
+    u64 a = e == WHITE ? ((p & ~FILE_A) << 7) | ((p & ~FILE_H) << 9) : ((p & ~FILE_A) >> 9) | ((p & ~FILE_H) >> 7);
+    a |= kmoves[kingpos[e]];
+    for (u64 b = them & pieceb[KNIGHT]; b;) a |= nmoves[pullLsb(&b)];
+    for (u64 b = them & (pieceb[ROOK] | pieceb[QUEEN]); b;) a |= rookAttacks(o, pullLsb(&b));
+    for (u64 b = them & (pieceb[BISHOP] | pieceb[QUEEN]); b;) a |= bishopAttacks(o, pullLsb(&b));
+    return a;
+}
+
+// A pawn has at most two targets in any one call: two tests beat a popcount.
+inline int countPawnTargets(u64 t) { return (t != 0) + ((t & (t - 1)) != 0); }
+
+template <class Bits>
+KELVARIS_ALWAYS_INLINE void regMoves(Move m, u64 targets, CountOnly<Bits>*, int* n, int) {
+    *n += PIECE(m) == PAWN ? countPawnTargets(targets) : Bits::count(targets);
+}
+template <class Bits>
+KELVARIS_ALWAYS_INLINE void regMovesCaps(Move, u64 captures, u64 quiets, CountOnly<Bits>*, int* n) {
+    *n += Bits::count(captures) + Bits::count(quiets);
+}
+template <class Bits>
+KELVARIS_ALWAYS_INLINE void regPromotions(int, int, u64 targets, CountOnly<Bits>*, int* n, int, int queen) {
+    *n += (queen ? 4 : 3) * countPawnTargets(targets);
+}
+template <class Bits>
+KELVARIS_ALWAYS_INLINE void regKings(Move, u64 targets, CountOnly<Bits>* list, int* n, int c, int) {
+    if (list->mapped) {
+        *n += Bits::count(targets & ~list->attacks);
+        return;
+    }
+    int k = *n;
+    while (targets) {
+        const int t = pullLsb(&targets);
+        if (!battacked(t, c)) k++;
+    }
+    *n = k;
+}
+template <class Bits>
+KELVARIS_ALWAYS_INLINE void addMove(CountOnly<Bits>*, int* n, Move) {
+    (*n)++;
+}
+
 }  // namespace kelvaris

@@ -1,5 +1,7 @@
 #include "movegen/generate.h"
 
+#include <type_traits>
+
 namespace kelvaris {
 
 Move movelist[MAX_PLY][MAX_MOVES];
@@ -65,16 +67,61 @@ static inline u64 pawnsWithQuiets(u64 pawns, u64 empty, int c) {
     return pawns & ((c == WHITE ? empty >> 8 : empty << 8) | SEVENTH[c]);
 }
 
+// Counting the free pawns' moves as whole sets, for a list that is only
+// counted: the same moves the per-pawn loops below would append.
+static inline u64 pawnsStep(u64 p, int c) { return c == WHITE ? p << 8 : p >> 8; }
+static inline u64 pawnsWest(u64 p, int c) { return c == WHITE ? (p & ~FILE_A) << 7 : (p & ~FILE_A) >> 9; }
+static inline u64 pawnsEast(u64 p, int c) { return c == WHITE ? (p & ~FILE_H) << 9 : (p & ~FILE_H) >> 7; }
+constexpr u64 THIRD[2] = {0x0000000000ff0000ULL, 0x0000ff0000000000ULL};
+constexpr u64 EIGHTH[2] = {0xff00000000000000ULL, 0x00000000000000ffULL};
+
+template <class List>
+constexpr bool countsOnly() {
+    return std::is_same<List, CountOnly<TableBits>>::value
+#if defined(KELVARIS_POPCOUNT_DISPATCH)
+           || std::is_same<List, CountOnly<HardBits>>::value
+#endif
+        ;
+}
+
+// Captures, en passant and queen promotions of the free pawns.
+template <class Bits>
+static KELVARIS_ALWAYS_INLINE int countFreePawnCaps(u64 free, u64 enemy, u64 empty, int c, int k, int ep) {
+    const u64 rest = free & ~SEVENTH[c], promo = free & SEVENTH[c];
+    int n = Bits::count(pawnsWest(rest, c) & enemy) + Bits::count(pawnsEast(rest, c) & enemy);
+    if (ep)
+        for (u64 b = rest & pcaps[64 * (c ^ 1) + ep]; b;)
+            if (epLegal(pullLsb(&b), ep, c, k)) n++;
+    if (promo)
+        n += Bits::count(pawnsWest(promo, c) & enemy) + Bits::count(pawnsEast(promo, c) & enemy) +
+             Bits::count(pawnsStep(promo, c) & empty);
+    return n;
+}
+
+// Pushes, double steps and under-promotions of the free pawns.
+template <class Bits>
+static KELVARIS_ALWAYS_INLINE int countFreePawnQuiets(u64 free, u64 enemy, u64 empty, int c) {
+    const u64 single = pawnsStep(free, c) & empty, promo = free & SEVENTH[c];
+    int n = Bits::count(single & ~EIGHTH[c]) + Bits::count(pawnsStep(single & THIRD[c], c) & empty);
+    if (promo)
+        n += 3 * (Bits::count(single & EIGHTH[c]) + Bits::count(pawnsWest(promo, c) & enemy) +
+                  Bits::count(pawnsEast(promo, c) & enemy));
+    return n;
+}
+
 // The captures stage. With KEEP it leaves the attack set of every slider it
 // visits in att[square], for the quiet stage of the same position.
-template <bool KEEP>
-static void capsStage(int c, int k, u64 pin, Move* list, int* n, u64* att) {
+template <bool KEEP, class List>
+static KELVARIS_ALWAYS_INLINE void capsStage(int c, int k, u64 pin, List* list, int* n, u64* att) {
     const u64 own = colorb[c], enemy = colorb[c ^ 1], o = own | enemy, empty = ~o;
     const int ep = flags & EP_MASK;
 
     regKings(pieceWord(k, KING, c), kmoves[k] & enemy, list, n, c, 1);
 
     const u64 pawns = own & pieceb[PAWN];
+    if constexpr (countsOnly<List>())
+        *n += countFreePawnCaps<typename List::Bits>(pawns & ~pin, enemy, empty, c, k, ep);
+    else
     for (u64 b = pawnsWithCaptures(pawns & ~pin, enemy, c, ep); b;) {
         const int sq = pullLsb(&b);
         u64 caps = pcaps[64 * c + sq] & enemy;
@@ -141,38 +188,42 @@ void generateCaps(u64, int c, int k, u64 pin, Move* list, int* n) { capsStage<fa
 
 // Castling after the moves of the rook on sq; rook and king stand on their
 // squares whenever the right is still set.
-static inline void castlingFor(int sq, int c, u64 o, Move* list, int* n) {
+template <class List>
+static KELVARIS_ALWAYS_INLINE void castlingFor(int sq, int c, u64 o, List* list, int* n) {
     const int fl = flags;
     const Move kw = pieceWord(c == WHITE ? 4 : 60, KING, c);
     if (c == WHITE) {
         if ((fl & CASTLE_WK) && sq == 7) {
             if ((rankAttacks(o, 7) & BIT[5]) && !(o & BIT[5]) && !battacked(5, c) && !battacked(6, c))
-                list[(*n)++] = kw | 6 << 6;
+                addMove(list, n, kw | 6 << 6);
         } else if ((fl & CASTLE_WQ) && sq == 0) {
             if ((rankAttacks(o, 0) & BIT[3]) && !(o & BIT[3]) && !battacked(3, c) && !battacked(2, c))
-                list[(*n)++] = kw | 2 << 6;
+                addMove(list, n, kw | 2 << 6);
         }
     } else {
         if ((fl & CASTLE_BK) && sq == 63) {
             if ((rankAttacks(o, 63) & BIT[61]) && !(o & BIT[61]) && !battacked(61, c) && !battacked(62, c))
-                list[(*n)++] = kw | 62 << 6;
+                addMove(list, n, kw | 62 << 6);
         } else if ((fl & CASTLE_BQ) && sq == 56) {
             if ((rankAttacks(o, 56) & BIT[59]) && !(o & BIT[59]) && !battacked(59, c) && !battacked(58, c))
-                list[(*n)++] = kw | 58 << 6;
+                addMove(list, n, kw | 58 << 6);
         }
     }
 }
 
 // The quiet stage. With REUSE the sliders' attack sets come from att, left
 // there by capsStage<true> for this same position.
-template <bool REUSE>
-static void nonCapsStage(u64 ch, int c, int k, u64 pin, Move* list, int* n, const u64* att) {
+template <bool REUSE, class List>
+static KELVARIS_ALWAYS_INLINE void nonCapsStage(u64 ch, int c, int k, u64 pin, List* list, int* n, const u64* att) {
     const u64 own = colorb[c], enemy = colorb[c ^ 1], o = own | enemy, empty = ~o;
     const int forward = c == WHITE ? 8 : -8;
 
     regKings(pieceWord(k, KING, c), kmoves[k] & empty, list, n, c, 0);
 
     const u64 pawns = own & pieceb[PAWN];
+    if constexpr (countsOnly<List>())
+        *n += countFreePawnQuiets<typename List::Bits>(pawns & ~pin, enemy, empty, c);
+    else
     for (u64 b = pawnsWithQuiets(pawns & ~pin, empty, c); b;) {
         const int sq = pullLsb(&b);
         u64 push = pmoves[64 * c + sq] & empty;
@@ -242,7 +293,8 @@ void generateAll(int c, int k, u64 pin, Move* list, int* n) {
     nonCapsStage<true>(0, c, k, pin, list, n, att);
 }
 
-int generateCheckEsc(u64 ch, u64 allowed, int c, int k, Move* list, int* n) {
+template <class List>
+static KELVARIS_ALWAYS_INLINE int checkEscStage(u64 ch, u64 allowed, int c, int k, List* list, int* n) {
     const u64 enemy = colorb[c ^ 1];
     const Move kw = pieceWord(k, KING, c);
 
@@ -303,6 +355,57 @@ int generateCheckEsc(u64 ch, u64 allowed, int c, int k, Move* list, int* n) {
         }
     }
     return 1;
+}
+
+int generateCheckEsc(u64 ch, u64 allowed, int c, int k, Move* list, int* n) {
+    return checkEscStage(ch, allowed, c, k, list, n);
+}
+
+template <class Bits>
+static KELVARIS_ALWAYS_INLINE int countAllWith(int c, int k, u64 pin) {
+    CountOnly<Bits> counter;
+    // Against two pieces or fewer (kings and pawns aside) one map of the
+    // opponent's attacks costs less than testing the king's squares one by one.
+    u64 officers = colorb[c ^ 1] & ~pieceb[PAWN] & ~pieceb[KING];
+    officers &= officers - 1;
+    if (!(officers & (officers - 1))) {
+        counter.attacks = opponentAttacks(c);
+        counter.mapped = true;
+    }
+    u64 att[64];
+    int n = 0;
+    capsStage<true>(c, k, pin, &counter, &n, att);
+    nonCapsStage<true>(0, c, k, pin, &counter, &n, att);
+    return n;
+}
+
+template <class Bits>
+static KELVARIS_ALWAYS_INLINE int countCheckEscWith(u64 ch, u64 allowed, int c, int k) {
+    CountOnly<Bits> counter;
+    int n = 0;
+    checkEscStage(ch, allowed, c, k, &counter, &n);
+    return n;
+}
+
+#if defined(KELVARIS_POPCOUNT_DISPATCH)
+KELVARIS_POPCOUNT_TARGET static int countAllHard(int c, int k, u64 pin) { return countAllWith<HardBits>(c, k, pin); }
+KELVARIS_POPCOUNT_TARGET static int countCheckEscHard(u64 ch, u64 allowed, int c, int k) {
+    return countCheckEscWith<HardBits>(ch, allowed, c, k);
+}
+#endif
+
+int countAll(int c, int k, u64 pin) {
+#if defined(KELVARIS_POPCOUNT_DISPATCH)
+    if (hasPopcount) return countAllHard(c, k, pin);
+#endif
+    return countAllWith<TableBits>(c, k, pin);
+}
+
+int countCheckEsc(u64 ch, u64 allowed, int c, int k) {
+#if defined(KELVARIS_POPCOUNT_DISPATCH)
+    if (hasPopcount) return countCheckEscHard(ch, allowed, c, k);
+#endif
+    return countCheckEscWith<TableBits>(ch, allowed, c, k);
 }
 
 int generate(u64 ch, int c, int ply, int caps, int noncaps) {

@@ -15,18 +15,11 @@ void generateNonCaps(u64 ch, int c, int k, u64 pin, Move* list, int* n);
 // generateCaps then generateNonCaps, not in check: the same list in the same
 // order, with each slider's attack set looked up once for both.
 void generateAll(int c, int k, u64 pin, Move* list, int* n);
+// The lengths of the lists generateAll and generateCheckEsc would build.
+int countAll(int c, int k, u64 pin);
+int countCheckEsc(u64 ch, u64 allowed, int c, int k);
 // Fills slot ply with side c's legal moves and returns their number. In check
 // (ch not empty) all evasions come and the two flags are ignored.
 int generate(u64 ch, int c, int ply, int caps, int noncaps);
-
-// pinnedPieces(k, c ^ 1) for side c's king on k: the pieces of c pinned
-// against it. Most positions have no enemy slider on any line through the
-// king, which the empty-board attack sets tell without a line key.
-inline u64 pinsOn(int k, int c) {
-    const u64 e = colorb[c ^ 1];
-    const u64 straight = e & (pieceb[ROOK] | pieceb[QUEEN]), diagonal = e & (pieceb[BISHOP] | pieceb[QUEEN]);
-    if (!(rookAttacks(0, k) & straight) && !(bishopAttacks(0, k) & diagonal)) return 0;
-    return pinnedPieces(k, c ^ 1);
-}
 
 }  // namespace kelvaris

@@ -18,6 +18,9 @@ uint64_t perft(int c, int d, int print) {
     const int k = kingpos[c];
     const u64 ch = attacked(k, c);
     const u64 pin = pinsOn(k, c);
+    // The last ply is counted without building its list: every generated
+    // move is legal, so its length is all that is needed.
+    if (d == 1 && !print) return static_cast<uint64_t>(ch ? countCheckEsc(ch, ~pin, c, k) : countAll(c, k, pin));
     Move* list = movelist[slot];
     int* n = &movenum[slot];
     *n = 0;
@@ -26,8 +29,6 @@ uint64_t perft(int c, int d, int print) {
     } else {
         generateAll(c, k, pin, list, n);
     }
-    // The last ply is counted from the list: every generated move is legal.
-    if (d == 1 && !print) return static_cast<uint64_t>(*n);
 
     uint64_t total = 0;
     for (int i = 0; i < *n; i++) {

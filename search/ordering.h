@@ -23,24 +23,32 @@ inline Move qpick(Move* list, int n, int i) {
     return m;
 }
 
-// The killer of the ply at once if present, else the highest history count.
-inline Move spick(Move* list, int n, int i, int ply) {
-    int best = i, bestValue = -9999;
-    for (int j = i; j < n; j++) {
-        const Move m = list[j];
-        if (m == killer[ply]) {
-            best = j;
-            break;
-        }
-        const int v = history[m & 0xfff];
-        if (v > bestValue) {
-            bestValue = v;
-            best = j;
-        }
+// Among list[i..n-1] the move with the highest history count, the first of
+// equal counts; the chosen slot gets list[i]. No branch on the counts.
+inline Move historyPick(Move* list, int n, int i) {
+    int best = i, bestValue = history[list[i] & 0xfff];
+    for (int j = i + 1; j < n; j++) {
+        const int v = history[list[j] & 0xfff];
+        const bool better = v > bestValue;
+        best = better ? j : best;
+        bestValue = better ? v : bestValue;
     }
     const Move m = list[best];
     if (best != i) list[best] = list[i];
     return m;
+}
+
+// The killer of the ply at once if present, else the highest history count.
+// Counts are never negative, so the first entry always makes a candidate.
+inline Move spick(Move* list, int n, int i, int ply) {
+    for (int j = i; j < n; j++) {
+        if (list[j] == killer[ply]) {
+            const Move m = list[j];
+            if (j != i) list[j] = list[i];
+            return m;
+        }
+    }
+    return historyPick(list, n, i);
 }
 
 // Game moves age the ordering memory: killers move one ply nearer the root.

@@ -31,7 +31,7 @@ int quiesce(u64 ch, int side, int ply, int alpha, int beta) {
     Move* list = movelist[ply];
     int* n = &movenum[ply];
     *n = 0;
-    const u64 pin = pinnedPieces(kingpos[side], opp);
+    const u64 pin = pinsOn(kingpos[side], side);
     if (ch) {
         generateCheckEsc(ch, ~pin, side, kingpos[side], list, n);
         if (*n == 0) return ply - INF;

@@ -66,12 +66,20 @@ int search(u64 ch, int side, int depth, int ply, int alpha, int beta, int isPv, 
     if (sabort) return 0;
 
     const u64 repKey = repetitionKey(side);
+    // Both tables are probed below, the move table only after the null move:
+    // start both loads before the draw test so that the misses overlap it
+    // and each other.
+    u64 bKey = 0;
+    if (depth > 0) {
+        bKey = boundKey(side, depth);
+        __builtin_prefetch(&hashDB[bKey & DB_INDEX]);
+        __builtin_prefetch(&hashDP[repKey & DP_INDEX]);
+    }
     if (ply > 0 && isDraw(repKey, 1)) return 0;
     if (depth == 0) return quiesce(ch, side, ply, alpha, beta);
     hstack[count & PLY_MASK] = repKey;
 
     // 1. Bounds of this position at this depth.
-    const u64 bKey = boundKey(side, depth);
     int estimate = side == WHITE ? mat : -mat;
     {
         int w;
@@ -88,7 +96,7 @@ int search(u64 ch, int side, int depth, int ply, int alpha, int beta, int isPv, 
     }
 
     // 2. Null move: pass, and see whether the opponent still cannot reach beta.
-    const u64 pin = pinnedPieces(kingpos[side], opp);
+    const u64 pin = pinsOn(kingpos[side], side);
     if (!isPv && !ch && nullOk && depth >= 2 && bitcnt(colorb[side] & ~pieceb[PAWN] & ~pin) > 2) {
         const int reduction = nullReduction(depth, estimate - beta);
         const int savedFlags = flags;
@@ -140,7 +148,13 @@ int search(u64 ch, int side, int depth, int ply, int alpha, int beta, int isPv, 
         const bool reduce = stage == 2 && depth > 2 && !isPv;
 
         for (int i = 0; i < *n; i++) {
-            const Move m = stage == 2 ? spick(list, *n, i, ply) : (stage == 1 ? qpick(list, *n, i) : list[i]);
+            // The quiet stage's first pick takes the killer wherever it stands,
+            // so later picks never meet it: they go by history alone.
+            Move m;
+            if (stage == 2)
+                m = i == 0 ? spick(list, *n, i, ply) : historyPick(list, *n, i);
+            else
+                m = stage == 1 ? qpick(list, *n, i) : list[i];
             if (stage > 0 && m == hmove) continue;
             if (ply == 0 && rootMoveCount && !isRootMove(m)) continue;
             doMove(m, side);

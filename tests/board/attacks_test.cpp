@@ -19,11 +19,11 @@ class Attacks : public ::testing::Test {
 
 TEST_F(Attacks, RankEntriesOfARookOnA1) {
     const int a1 = sq("a1");
-    EXPECT_EQ(rays[128 * a1 + key000(0, a1)], squares({"b1", "c1", "d1", "e1", "f1", "g1", "h1"}));
+    EXPECT_EQ(rankAttacks(0, a1), squares({"b1", "c1", "d1", "e1", "f1", "g1", "h1"}));
     // Behind a blocker on c1 nothing else on the rank matters.
     for (u64 behind = 0; behind < 32; behind++) {
         const u64 o = BIT[sq("c1")] | (behind << sq("d1"));
-        ASSERT_EQ(rays[128 * a1 + key000(o, a1)], squares({"b1", "c1"})) << behind;
+        ASSERT_EQ(rankAttacks(o, a1), squares({"b1", "c1"})) << behind;
     }
 }
 
@@ -46,6 +46,43 @@ TEST_F(Attacks, LineKeysOfTheFullBoard) {
         EXPECT_EQ(key090(0, s), 0) << s;
     }
 }
+
+#if !defined(_WIN32)
+// The keys as byte folds and shifts, whatever code the build uses for them.
+int foldedDiag(u64 x) {
+    uint32_t y = static_cast<uint32_t>(x >> 32) | static_cast<uint32_t>(x);
+    y |= y >> 16;
+    y |= y >> 8;
+    return static_cast<int>(y & 0x7e);
+}
+
+int foldedFile(u64 o, int s) {
+    const u64 x = o >> (s & 7);
+    uint32_t c = (static_cast<uint32_t>(x) & 0x01010101u) | (static_cast<uint32_t>(x >> 31) & 0x02020202u);
+    c |= c >> 14;
+    c &= 0xffff;
+    return static_cast<int>((c | (c >> 4)) & 0x7e);
+}
+
+// Every occupancy of a square's lines, with random pieces elsewhere, keys as
+// the folds do: the tables hold the same entries on every build but Windows.
+TEST_F(Attacks, LineKeysEqualTheFolds) {
+    std::mt19937_64 rng(7);
+    for (int s = 0; s < 64; s++) {
+        const u64 lines[3] = {lineMask(1, s), bmask45[s], bmask135[s]};
+        for (int line = 0; line < 3; line++) {
+            const int n = bitcnt(lines[line]);
+            for (int k = 0; k < (1 << n); k++) {
+                const u64 o = _occ_free_board(n, k, lines[line]) | (rng() & ~lines[line]);
+                if (line == 0)
+                    ASSERT_EQ(key090(o, s), foldedFile(o, s)) << s << " " << std::hex << o;
+                else
+                    ASSERT_EQ(keyDiag(o & lines[line]), foldedDiag(o & lines[line])) << s << " " << std::hex << o;
+            }
+        }
+    }
+}
+#endif
 
 TEST_F(Attacks, DiagonalMasks) {
     const int c2 = sq("c2");

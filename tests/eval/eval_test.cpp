@@ -2,10 +2,13 @@
 // promises evalc and eval make about the board and the evaluation counter.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "board/attacks.h"
 #include "eval/eval.h"
+#include "movegen/generate.h"
 #include "support/engine_setup.h"
 
 namespace {
@@ -204,3 +207,53 @@ TEST(Eval, MirroredPositionScoresTheSame) {
         EXPECT_EQ(eval(BLACK), w) << p.white;
     }
 }
+
+// The evaluation is also built to count with popcnt, taken when the processor
+// has it: both builds must give every score and force count alike. Positions:
+// everything two plies below each perft suite position.
+namespace {
+void compareCountingBuilds(int depth, int* compared) {
+    for (int side = WHITE; side <= BLACK; side++) {
+        int tableForce = 0, hardForce = 0;
+        hasPopcount = false;
+        const int table = evalc(side, &tableForce), tableEval = eval(side);
+        hasPopcount = true;
+        const int hard = evalc(side, &hardForce), hardEval = eval(side);
+        ASSERT_EQ(table, hard);
+        ASSERT_EQ(tableForce, hardForce);
+        ASSERT_EQ(tableEval, hardEval);
+        (*compared)++;
+    }
+    if (depth == 0) return;
+    const int c = onmove;
+    generate(checkersOf(c), c, 60 + depth, 1, 1);
+    for (int i = 0; i < movenum[60 + depth]; i++) {
+        const Move m = movelist[60 + depth][i];
+        doMove(m, c);
+        onmove ^= 1;
+        compareCountingBuilds(depth - 1, compared);
+        onmove ^= 1;
+        undoMove(m, c);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+}  // namespace
+
+TEST(Eval, PopcountBuildScoresAsTheTableBuild) {
+    initEngineTables();
+    if (!hasPopcount) GTEST_SKIP() << "this build or processor counts bits one way only";
+    std::ifstream in(std::string(KELVARIS_TEST_DATA) + "/perft/suite.epd");
+    std::string line;
+    int compared = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#' || line.find(';') == std::string::npos) continue;
+        const std::string fen = line.substr(0, line.find(';'));
+        SCOPED_TRACE(fen);
+        setPosition(fen);
+        compareCountingBuilds(2, &compared);
+        hasPopcount = true;
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(compared, 1000) << "perft suite not found under " << KELVARIS_TEST_DATA;
+}
+

@@ -81,6 +81,47 @@ TEST_F(Perft, SuiteCountsMatchAndTheBoardComesBackUnchanged) {
     EXPECT_GT(positions, 0) << "the budget left nothing to check";
 }
 
+// perft counts its last ply without building the list; at every node two
+// plies deep into each suite position, the counts equal the lists' lengths.
+void compareCountsBelow(int depth) {
+    const int c = onmove, k = kingpos[c];
+    const u64 ch = checkersOf(c), pin = pinnedPieces(k, c ^ 1);
+    const movegen_lists::Listed l = movegen_lists::runGen(ch ? movegen_lists::EVASIONS : movegen_lists::FULL);
+    ASSERT_EQ(ch ? countCheckEsc(ch, ~pin, c, k) : countAll(c, k, pin), static_cast<int>(l.moves.size()));
+    if (depth == 0) return;
+    for (Move m : l.moves) {
+        doMove(m, c);
+        onmove ^= 1;
+        compareCountsBelow(depth - 1);
+        onmove ^= 1;
+        undoMove(m, c);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// Both ways of counting bits, where the build and the processor offer two.
+TEST_F(Perft, LastPlyCountsEqualTheGeneratedLists) {
+    const auto entries = readSuite(std::string(KELVARIS_TEST_DATA) + "/perft/suite.epd");
+    ASSERT_FALSE(entries.empty());
+    const bool popcount = hasPopcount;
+    for (const bool hard : {false, true}) {
+        if (hard && !popcount) continue;
+        hasPopcount = hard;
+        SCOPED_TRACE(hard ? "popcount build" : "table build");
+        std::string lastFen;
+        for (const SuiteEntry& e : entries) {
+            if (e.fen == lastFen) continue;
+            lastFen = e.fen;
+            SCOPED_TRACE("suite line " + std::to_string(e.line) + ": " + e.fen);
+            setPosition(e.fen);
+            compareCountsBelow(2);
+            if (HasFatalFailure()) break;
+        }
+        hasPopcount = popcount;
+        if (HasFatalFailure()) return;
+    }
+}
+
 std::string divideOutput(int depth, uint64_t* total) {
     testing::internal::CaptureStdout();
     *total = perft(onmove, depth, 1);
