@@ -42,7 +42,7 @@ int calc(int depthLimit, int timeLeft) {
     }
     const u64 ch = checkersOf(onmove);
     newSearch();
-    setTimeBudget(timeLeft);
+    setTimeBudget(timeLeft, mps, inc, st);
     starttime = getTime();
     std::srand(static_cast<unsigned>(starttime));
 

@@ -1,7 +1,6 @@
 #include "search/iterate.h"
 
 #include "eval/eval.h"
-#include "frontend/loop.h"
 #include "frontend/platform.h"
 #include "search/quiesce.h"
 #include "search/search.h"
@@ -19,19 +18,20 @@ int clampDepth(int depthLimit) {
     return depthLimit > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : depthLimit;
 }
 
-void setTimeBudget(int timeLeft) {
+void setTimeBudget(int timeLeft, int movesPerControl, int increment, int fixedSeconds) {
     // A clock already past zero leaves no time, not an endless budget, and a
     // negative increment adds none. In 64 bits nothing an int can hold
     // overflows here.
     const int64_t left = timeLeft < 0 ? 0 : timeLeft;
-    const int64_t increment = inc < 0 ? 0 : inc;
+    const int64_t add = increment < 0 ? 0 : increment;
     const int fullMoves = (count & PLY_MASK) >> 1;
+    const int mps = movesPerControl;
     const int64_t h = mps > 0 ? int64_t{mps} + 1 - fullMoves % mps : 32;
-    searchtime = static_cast<uint64_t>((10 * left) / h + 1000 * increment);
-    maxtime = static_cast<uint64_t>(increment ? 3 * left : 2 * left);
+    searchtime = static_cast<uint64_t>((10 * left) / h + 1000 * add);
+    maxtime = static_cast<uint64_t>(add ? 3 * left : 2 * left);
     // A fixed time per move is the GUI's hard limit too: keep back enough for
     // the poll interval and the trip through the pipes, or every move loses on time.
-    if (st > 0) searchtime = maxtime = 1000 * static_cast<uint64_t>(st) - FIXED_TIME_RESERVE_MS;
+    if (fixedSeconds > 0) searchtime = maxtime = 1000 * static_cast<uint64_t>(fixedSeconds) - FIXED_TIME_RESERVE_MS;
 }
 
 void setClockBudget(int64_t timeLeft, int64_t increment, int movesToGo, int64_t overhead) {

@@ -50,7 +50,6 @@ TEST(NullReduction, ShallowDepthsAreCappedSoTheReplyIsQuiescence) {
 }
 
 TEST(TimeBudget, ClockSettingsGiveSoftAndHardLimits) {
-    const int savedMps = mps, savedInc = inc, savedSt = st;
     const uint64_t fixed10 = 10 * 1000 - FIXED_TIME_RESERVE_MS;
     const struct {
         const char* what;
@@ -95,16 +94,10 @@ TEST(TimeBudget, ClockSettingsGiveSoftAndHardLimits) {
     };
     for (const auto& c : cases) {
         setPosition(c.fen);
-        mps = c.mps;
-        inc = c.inc;
-        st = c.st;
-        setTimeBudget(c.timeLeft);
+        setTimeBudget(c.timeLeft, c.mps, c.inc, c.st);
         EXPECT_EQ(searchtime, c.searchtime) << c.what;
         EXPECT_EQ(maxtime, c.maxtime) << c.what;
     }
-    mps = savedMps;
-    inc = savedInc;
-    st = savedSt;
 }
 
 TEST(ClampDepth, LimitStaysWithinOneToSixtyThree) {
