@@ -10,6 +10,20 @@ u64 hstack[1024];
 static_assert(sizeof(mstack[0]) == 8, "one 64-bit undo record per ply");
 static_assert(22 + 42 == 64, "the move word fills the top of the record");
 
+// Moves the rook of a castling whose king lands on t between its corner and
+// its square beside the king (either way); returns the change of the key.
+static inline u64 toggleCastlingRook(int t, int c) {
+    int a, b;
+    if (t == 2) { a = 0; b = 3; }
+    else if (t == 62) { a = 63; b = 61; }
+    else if (t == 6) { a = 7; b = 5; }
+    else { a = 56; b = 59; }
+    const u64 ab = BIT[a] ^ BIT[b];
+    colorb[c] ^= ab;
+    pieceb[ROOK] ^= ab;
+    return pieceKey(ROOK, c, a) ^ pieceKey(ROOK, c, b);
+}
+
 void move(Move m, int c) {
     const int f = FROM(m), t = TO(m), p = PIECE(m), q = CAP(m);
     const u64 ft = BIT[f] ^ BIT[t];
@@ -40,17 +54,7 @@ void move(Move m, int c) {
         case KING: {
             kingpos[c] = kingpos[c] == f ? t : f;
             flags &= ~(0x140 << c);
-            if (((f ^ t) & 3) == 2) {
-                int a, b;
-                if (t == 2) { a = 0; b = 3; }
-                else if (t == 62) { a = 63; b = 61; }
-                else if (t == 6) { a = 7; b = 5; }
-                else { a = 56; b = 59; }
-                const u64 ab = BIT[a] ^ BIT[b];
-                colorb[c] ^= ab;
-                pieceb[ROOK] ^= ab;
-                hashb ^= pieceKey(ROOK, c, a) ^ pieceKey(ROOK, c, b);
-            }
+            if (((f ^ t) & 3) == 2) hashb ^= toggleCastlingRook(t, c);
             break;
         }
         case PAWN: {
@@ -89,17 +93,7 @@ void takeBack(Move m, int c) {
     }
     if (p == KING) {
         kingpos[c] = f;
-        if (((f ^ t) & 3) == 2) {
-            int a, b;
-            if (t == 2) { a = 0; b = 3; }
-            else if (t == 62) { a = 63; b = 61; }
-            else if (t == 6) { a = 7; b = 5; }
-            else { a = 56; b = 59; }
-            const u64 ab = BIT[a] ^ BIT[b];
-            colorb[c] ^= ab;
-            pieceb[ROOK] ^= ab;
-            key ^= pieceKey(ROOK, c, a) ^ pieceKey(ROOK, c, b);
-        }
+        if (((f ^ t) & 3) == 2) key ^= toggleCastlingRook(t, c);
     } else if (p == PAWN && ((f ^ t) & 8) && ((t & 0x38) == 0 || (t & 0x38) == 0x38)) {
         const int r = PROM(m);
         pieceb[PAWN] ^= BIT[t];
