@@ -24,6 +24,21 @@ static inline u64 toggleCastlingRook(int t, int c) {
     return pieceKey(ROOK, c, a) ^ pieceKey(ROOK, c, b);
 }
 
+// Takes the captured piece off (or puts it back: the toggle is its own
+// inverse); en passant takes the pawn beside the mover's origin rank.
+// Returns the captured piece's kind and the change of the key.
+static inline int toggleCaptured(int f, int t, int q, int c, u64& key) {
+    int x = t, victim = q;
+    if (q == ENP) {
+        x = (t & 7) | (f & 0x38);
+        victim = PAWN;
+    }
+    pieceb[victim] ^= BIT[x];
+    colorb[c ^ 1] ^= BIT[x];
+    key ^= pieceKey(victim, c ^ 1, x);
+    return victim;
+}
+
 void move(Move m, int c) {
     const int f = FROM(m), t = TO(m), p = PIECE(m), q = CAP(m);
     const u64 ft = BIT[f] ^ BIT[t];
@@ -35,14 +50,7 @@ void move(Move m, int c) {
 
     if (q) {
         if (q == ROOK && (flags & CASTLE_ALL)) flags &= crevoke[t];
-        int x = t, victim = q;
-        if (q == ENP) {
-            x = (t & 7) | (f & 0x38);
-            victim = PAWN;
-        }
-        pieceb[victim] ^= BIT[x];
-        colorb[c ^ 1] ^= BIT[x];
-        hashb ^= pieceKey(victim, c ^ 1, x);
+        const int victim = toggleCaptured(f, t, q, c, hashb);
         count &= PLY_MASK;
         mat += c == WHITE ? pval[victim] : -pval[victim];
     }
@@ -81,16 +89,7 @@ void takeBack(Move m, int c) {
     colorb[c] ^= ft;
     pieceb[p] ^= ft;
     u64 key = hashb ^ pieceKey(p, c, f) ^ pieceKey(p, c, t);
-    if (q) {
-        int x = t, victim = q;
-        if (q == ENP) {
-            x = (t & 7) | (f & 0x38);
-            victim = PAWN;
-        }
-        pieceb[victim] ^= BIT[x];
-        colorb[c ^ 1] ^= BIT[x];
-        key ^= pieceKey(victim, c ^ 1, x);
-    }
+    if (q) toggleCaptured(f, t, q, c, key);
     if (p == KING) {
         kingpos[c] = f;
         if (((f ^ t) & 3) == 2) key ^= toggleCastlingRook(t, c);
