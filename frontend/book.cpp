@@ -352,9 +352,7 @@ Move bookProbe(int side) {
         }
     }
     // Play it only if it is a legal move of the side on move here.
-    generate(checkersOf(side), side, 0, 1, 1);
-    for (int i = 0; i < movenum[0]; i++)
-        if (m && movelist[0][i] == m) return m;
+    if (isLegalMove(m, side)) return m;
     book = 0;
     return 0;
 }

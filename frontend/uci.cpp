@@ -516,22 +516,7 @@ static int uciInput() {
     return 0;
 }
 
-// A legal move of side in the current position.
-static bool isLegal(Move m, int side) {
-    if (!m) return false;
-    generate(checkersOf(side), side, 0, 1, 1);
-    for (int i = 0; i < movenum[0]; i++)
-        if (movelist[0][i] == m) return true;
-    return false;
-}
-
-static bool mayPlay(Move m) {
-    if (!isLegal(m, onmove)) return false;
-    if (!rootMoveCount) return true;
-    for (int i = 0; i < rootMoveCount; i++)
-        if (rootMoves[i] == m) return true;
-    return false;
-}
+static bool mayPlay(Move m) { return isLegalMove(m, onmove) && (!rootMoveCount || isRootMove(m)); }
 
 // The reply to expect after best: the principal variation's, else the one
 // the move table holds for the position after best.
@@ -539,7 +524,7 @@ static Move expectedReply(Move best) {
     doMove(best, onmove);
     const int opp = onmove ^ 1;
     Move reply = pvlength[0] >= 2 && pv[0][0] == best ? pv[0][1] : probeMove(repetitionKey(opp));
-    if (!isLegal(reply, opp)) reply = 0;
+    if (!isLegalMove(reply, opp)) reply = 0;
     undoMove(best, onmove);
     return reply;
 }

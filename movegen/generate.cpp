@@ -422,4 +422,11 @@ int generate(u64 ch, int c, int ply, int caps, int noncaps) {
     return movenum[ply];
 }
 
+bool isLegalMove(Move m, int c) {
+    generate(checkersOf(c), c, 0, 1, 1);
+    for (int i = 0; i < movenum[0]; i++)
+        if (movelist[0][i] == m) return true;
+    return false;
+}
+
 }  // namespace kelvaris

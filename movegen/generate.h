@@ -21,5 +21,7 @@ int countCheckEsc(u64 ch, u64 allowed, int c, int k);
 // Fills slot ply with side c's legal moves and returns their number. In check
 // (ch not empty) all evasions come and the two flags are ignored.
 int generate(u64 ch, int c, int ply, int caps, int noncaps);
+// m is a legal move of side c here (0 never is). Fills ply slot 0.
+bool isLegalMove(Move m, int c);
 
 }  // namespace kelvaris

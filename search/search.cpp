@@ -42,19 +42,13 @@ void poll() {
     if (inputCheck && inputCheck()) sabort = 1;
 }
 
-static bool isRootMove(Move m) {
+bool isRootMove(Move m) {
     for (int i = 0; i < rootMoveCount; i++)
         if (rootMoves[i] == m) return true;
     return false;
 }
 
-Move retPVMove(int side, int n) {
-    const u64 ch = checkersOf(side);
-    generate(ch, side, 0, 1, 1);
-    for (int i = 0; i < movenum[0]; i++)
-        if (movelist[0][i] == pv[0][n]) return pv[0][n];
-    return 0;
-}
+Move retPVMove(int side, int n) { return isLegalMove(pv[0][n], side) ? pv[0][n] : 0; }
 
 int search(u64 ch, int side, int depth, int ply, int alpha, int beta, int isPv, int nullOk) {
     checkPosition("at a search node");

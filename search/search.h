@@ -25,6 +25,8 @@ extern InputCheck inputCheck;
 constexpr int MAX_ROOT_MOVES = 256;
 extern Move rootMoves[MAX_ROOT_MOVES];
 extern int rootMoveCount;
+// m is on the root move list (never, when the list is empty).
+bool isRootMove(Move m);
 
 constexpr int NULLVAR_SIZE = 7;
 extern const int nullvar[NULLVAR_SIZE];
