@@ -243,23 +243,37 @@ static void setOption(char* args) {
 
 // ---------------------------------------------------------------- position
 
+// Copies one piece of engine state into its kept copy or back from it.
+template <class T, size_t N>
+static void transfer(T (&live)[N], T (&kept)[N], bool save) {
+    if (save)
+        std::memcpy(kept, live, sizeof(live));
+    else
+        std::memcpy(live, kept, sizeof(live));
+}
+template <class T>
+static void transfer(T& live, T& kept, bool save) {
+    if (save)
+        kept = live;
+    else
+        live = kept;
+}
+
 // The book as read at start-up: every game from the start position begins
 // with it, since a GUI sends the whole game again and again.
-static int freshFlag[BOOK_GAMES];
-static int freshCount[2];
-static int freshBook;
+static struct BookState {
+    int bkflag[BOOK_GAMES], bkcount[2], book;
+} freshBook;
 
-void uciStart() {
-    std::memcpy(freshFlag, bkflag, sizeof(freshFlag));
-    std::memcpy(freshCount, bkcount, sizeof(freshCount));
-    freshBook = book;
+static void transferBook(BookState& kept, bool save) {
+    transfer(bkflag, kept.bkflag, save);
+    transfer(bkcount, kept.bkcount, save);
+    transfer(book, kept.book, save);
 }
 
-static void restoreFreshBook() {
-    std::memcpy(bkflag, freshFlag, sizeof(freshFlag));
-    std::memcpy(bkcount, freshCount, sizeof(freshCount));
-    book = freshBook;
-}
+void uciStart() { transferBook(freshBook, true); }
+
+static void restoreFreshBook() { transferBook(freshBook, false); }
 
 // Everything a "position" line changes, kept so that a refused line
 // changes nothing at all.
@@ -269,53 +283,30 @@ static struct Saved {
     int32_t mat;
     uint64_t mstack[1024];
     u64 hstack[1024];
-    int bkflag[BOOK_GAMES], bkcount[2], book;
+    BookState book;
     Move killer[128];
     int32_t history[4096];
 } saved;
 
-static_assert(sizeof(saved.mstack) == sizeof(mstack) && sizeof(saved.hstack) == sizeof(hstack) &&
-                  sizeof(saved.killer) == sizeof(killer) && sizeof(saved.history) == sizeof(history) &&
-                  sizeof(saved.bkflag) == sizeof(bkflag),
-              "the copy holds the whole tables");
-
-static void savePosition() {
-    std::memcpy(saved.colorb, colorb, sizeof(colorb));
-    std::memcpy(saved.pieceb, pieceb, sizeof(pieceb));
-    saved.hashb = hashb;
-    std::memcpy(saved.kingpos, kingpos, sizeof(kingpos));
-    saved.onmove = onmove;
-    saved.flags = flags;
-    saved.count = count;
-    saved.setupPly = setupPly;
-    saved.mat = mat;
-    std::memcpy(saved.mstack, mstack, sizeof(mstack));
-    std::memcpy(saved.hstack, hstack, sizeof(hstack));
-    std::memcpy(saved.bkflag, bkflag, sizeof(bkflag));
-    std::memcpy(saved.bkcount, bkcount, sizeof(bkcount));
-    saved.book = book;
-    std::memcpy(saved.killer, killer, sizeof(killer));
-    std::memcpy(saved.history, history, sizeof(history));
+static void transferPosition(bool save) {
+    transfer(colorb, saved.colorb, save);
+    transfer(pieceb, saved.pieceb, save);
+    transfer(hashb, saved.hashb, save);
+    transfer(kingpos, saved.kingpos, save);
+    transfer(onmove, saved.onmove, save);
+    transfer(flags, saved.flags, save);
+    transfer(count, saved.count, save);
+    transfer(setupPly, saved.setupPly, save);
+    transfer(mat, saved.mat, save);
+    transfer(mstack, saved.mstack, save);
+    transfer(hstack, saved.hstack, save);
+    transferBook(saved.book, save);
+    transfer(killer, saved.killer, save);
+    transfer(history, saved.history, save);
 }
 
-static void restorePosition() {
-    std::memcpy(colorb, saved.colorb, sizeof(colorb));
-    std::memcpy(pieceb, saved.pieceb, sizeof(pieceb));
-    hashb = saved.hashb;
-    std::memcpy(kingpos, saved.kingpos, sizeof(kingpos));
-    onmove = saved.onmove;
-    flags = saved.flags;
-    count = saved.count;
-    setupPly = saved.setupPly;
-    mat = saved.mat;
-    std::memcpy(mstack, saved.mstack, sizeof(mstack));
-    std::memcpy(hstack, saved.hstack, sizeof(hstack));
-    std::memcpy(bkflag, saved.bkflag, sizeof(bkflag));
-    std::memcpy(bkcount, saved.bkcount, sizeof(bkcount));
-    book = saved.book;
-    std::memcpy(killer, saved.killer, sizeof(killer));
-    std::memcpy(history, saved.history, sizeof(history));
-}
+static void savePosition() { transferPosition(true); }
+static void restorePosition() { transferPosition(false); }
 
 // The position now on the board: its base ("startpos" or the FEN as set up)
 // and the moves played from it, each followed by one blank. An empty base
