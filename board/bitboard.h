@@ -111,4 +111,16 @@ inline int pullLsb(u64* p) {
 inline int fileOf(int sq) { return sq & 7; }
 inline int rankOf(int sq) { return sq >> 3; }
 
+constexpr u64 FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
+
+// A set of side c's pawns moved as a whole: one step forward, or to the
+// capture square towards the a-file or towards the h-file. Each pawn has at
+// most one of each capture square, so the two capture sets together hold
+// every (pawn, target) pair once.
+inline u64 pawnsStep(u64 p, int c) { return c == WHITE ? p << 8 : p >> 8; }
+inline u64 pawnsWest(u64 p, int c) { return c == WHITE ? (p & ~FILE_A) << 7 : (p & ~FILE_A) >> 9; }
+inline u64 pawnsEast(u64 p, int c) { return c == WHITE ? (p & ~FILE_H) << 9 : (p & ~FILE_H) >> 7; }
+// The squares just behind a set, seen from side c: where pawns that could step onto it stand.
+inline u64 pawnsBehind(u64 squares, int c) { return c == WHITE ? squares >> 8 : squares << 8; }
+
 }  // namespace kelvaris

@@ -6,16 +6,6 @@ namespace kelvaris {
 
 int32_t eval1;
 
-constexpr u64 FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
-
-// The capture squares of a set of pawns of side c towards the a-file and
-// towards the h-file: each pawn has at most one of each, so the two sets
-// together count every (pawn, target) pair of pcaps once.
-static inline u64 pawnsWest(u64 p, int c) { return c == WHITE ? (p & ~FILE_A) << 7 : (p & ~FILE_A) >> 9; }
-static inline u64 pawnsEast(u64 p, int c) { return c == WHITE ? (p & ~FILE_H) << 9 : (p & ~FILE_H) >> 7; }
-// The squares just behind a set, seen from side c: the pawns that could step onto it.
-static inline u64 pawnsBehind(u64 squares, int c) { return c == WHITE ? squares >> 8 : squares << 8; }
-
 template <class Bits>
 static KELVARIS_ALWAYS_INLINE int evalcWith(int side, int* force) {
     const int opp = side ^ 1;

@@ -69,8 +69,7 @@ inline u64 opponentAttacks(int c) {
     const int e = c ^ 1;
     const u64 them = colorb[e], o = occupied();
     const u64 p = them & pieceb[PAWN];
-    constexpr u64 FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
-    u64 a = e == WHITE ? ((p & ~FILE_A) << 7) | ((p & ~FILE_H) << 9) : ((p & ~FILE_A) >> 9) | ((p & ~FILE_H) >> 7);
+    u64 a = pawnsWest(p, e) | pawnsEast(p, e);
     a |= kmoves[kingpos[e]];
     for (u64 b = them & pieceb[KNIGHT]; b;) a |= nmoves[pullLsb(&b)];
     for (u64 b = them & (pieceb[ROOK] | pieceb[QUEEN]); b;) a |= rookAttacks(o, pullLsb(&b));

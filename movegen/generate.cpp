@@ -47,7 +47,6 @@ static inline u64 pinnedPawnCaptures(int sq, int c, int k, u64 enemy) {
     return (pinnedEpTarget(c) | enemy) & pcaps[kind + 64 * c + sq];
 }
 
-constexpr u64 FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
 constexpr u64 SEVENTH[2] = {0x00ff000000000000ULL, 0x000000000000ff00ULL};
 
 // The pawns that can add anything to the captures stage: an enemy man on a
@@ -64,14 +63,11 @@ static inline u64 pawnsWithCaptures(u64 pawns, u64 enemy, int c, int ep) {
 // The pawns that can add anything to the quiet stage: a free square ahead,
 // or the seventh rank (under-promotions by capture).
 static inline u64 pawnsWithQuiets(u64 pawns, u64 empty, int c) {
-    return pawns & ((c == WHITE ? empty >> 8 : empty << 8) | SEVENTH[c]);
+    return pawns & (pawnsBehind(empty, c) | SEVENTH[c]);
 }
 
 // Counting the free pawns' moves as whole sets, for a list that is only
 // counted: the same moves the per-pawn loops below would append.
-static inline u64 pawnsStep(u64 p, int c) { return c == WHITE ? p << 8 : p >> 8; }
-static inline u64 pawnsWest(u64 p, int c) { return c == WHITE ? (p & ~FILE_A) << 7 : (p & ~FILE_A) >> 9; }
-static inline u64 pawnsEast(u64 p, int c) { return c == WHITE ? (p & ~FILE_H) << 9 : (p & ~FILE_H) >> 7; }
 constexpr u64 THIRD[2] = {0x0000000000ff0000ULL, 0x0000ff0000000000ULL};
 constexpr u64 EIGHTH[2] = {0xff00000000000000ULL, 0x00000000000000ffULL};
 
