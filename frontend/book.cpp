@@ -9,7 +9,6 @@
 #include "frontend/loop.h"
 #include "frontend/notation.h"
 #include "movegen/generate.h"
-#include "search/ordering.h"
 
 namespace kelvaris {
 
@@ -215,15 +214,6 @@ struct GameState {
     unsigned roster;
 };
 
-// Plays a book move as a game move is played (record, side to move, the
-// search's ordering memory) but judges nothing: a stored game that mates or
-// repeats within its first moves must send no result to the interface.
-static void replay(Move m) {
-    doMove(m, onmove);
-    onmove ^= 1;
-    ageOrdering();
-}
-
 static void learnMove(GameState& s, int g, PgnReader& r) {
     if (!s.learning) {
         s.learning = true;
@@ -239,7 +229,9 @@ static void learnMove(GameState& s, int g, PgnReader& r) {
         return;
     }
     bkmove[g * BOOK_PLIES + s.ply++] = static_cast<Move>(m);
-    replay(static_cast<Move>(m));
+    // Played as a game move but not judged: a stored game that mates or
+    // repeats within its first moves must send no result to the interface.
+    playMove(static_cast<Move>(m));
 }
 
 // Closes game g; returns the next free slot. A game without moves takes no
