@@ -29,20 +29,17 @@ configs=("$@")
 [ ${#configs[@]} -gt 0 ] || configs=(default O2 lto pgo lto-pgo v2 v3)
 [ "${configs[0]}" = default ] || configs=(default "${configs[@]}")
 export JOBS=${JOBS:-3}
+jobs=$JOBS
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ -n "$keep" ]; then mkdir -p "$keep"; work=$(cd "$keep" && pwd); else work=$(mktemp -d); fi
 [ -n "$keep" ] || trap 'rm -rf "$work"' EXIT
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-pin=()
-command -v taskset >/dev/null 2>&1 && pin=(taskset -c "$cpu")
+. "$root/bench/common.sh"
 
 plain() {  # dir cmake-options...
     local dir=$1
     shift
-    cmake -S "$root" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DKELVARIS_TESTS=OFF "$@" >/dev/null
-    cmake --build "$dir" --target bench perft_bench -j "$JOBS" >/dev/null
+    release_build "$root" "$dir" bench perft_bench -- "$@"
 }
 
 for c in "${configs[@]}"; do
@@ -60,19 +57,18 @@ for c in "${configs[@]}"; do
     esac
 done
 
-echo "load: $(uptime | sed 's/.*load average: //')"
+load
 declare -A nps secs sig
 for r in $(seq 1 "$rounds"); do
     for c in "${configs[@]}"; do
         out=$("${pin[@]}" "$work/$c/bench/bench")
-        nps[$c,$r]=$(echo "$out" | sed -n 's/.*Nodes\/second: \([0-9]*\).*/\1/p')
-        sig[$c]=$(echo "$out" | sed -n 's/^Bench: \([0-9]*\) nodes$/\1/p')
+        nps[$c,$r]=$(bench_nps "$out")
+        sig[$c]=$(bench_signature "$out")
         secs[$c,$r]=$("${pin[@]}" "$work/$c/bench/perft_bench" "$root/tests/data/perft/bench.epd" | awk '/^total/ { print $4 }')
     done
     echo "round $r of $rounds done"
 done
 
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 status=0
 printf '%-8s %12s %9s %10s %9s  %s\n' config 'bench nps' speed-up 'perft s' speed-up signature
 for c in "${configs[@]}"; do
@@ -87,6 +83,6 @@ for c in "${configs[@]}"; do
         "$(median "${ps[@]}")" "$(median "${p[@]}")" "${sig[$c]}"
     [ "${sig[$c]}" = "${sig[default]}" ] || status=1
 done
-echo "load: $(uptime | sed 's/.*load average: //')"
+load
 [ $status = 0 ] || echo "the signatures differ" >&2
 exit $status

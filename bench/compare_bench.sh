@@ -30,10 +30,7 @@ base_ref=${1:-e99438d}
 jobs=${JOBS:-3}
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-pin=()
-command -v taskset >/dev/null 2>&1 && pin=(taskset -c "$cpu")
+. "$root/bench/common.sh"
 
 if [ -n "$keep" ]; then
     mkdir -p "$keep"
@@ -50,18 +47,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-build() {  # source-dir build-dir
-    cmake -S "$1" -B "$2" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DKELVARIS_TESTS=OFF >/dev/null
-    cmake --build "$2" --target bench -j "$jobs" >/dev/null
-}
-
 if [ ! -x "$work/base/bench/bench" ]; then
     echo "building $base_ref"
     git -C "$root" worktree add --detach "$src" "$base_ref" >/dev/null 2>&1
-    build "$src" "$work/base"
+    release_build "$src" "$work/base" bench
 fi
 echo "building the current tree"
-build "$root" "$work/current"
+release_build "$root" "$work/current" bench
 
 # One bench run: prints "nodes-per-second seconds signature".
 run() {
@@ -69,12 +61,11 @@ run() {
     start=$(date +%s%N)
     out=$("${pin[@]}" "$1/bench/bench")
     end=$(date +%s%N)
-    echo "$(echo "$out" | sed -n 's/.*Nodes\/second: \([0-9]*\).*/\1/p')" \
-         "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')" \
-         "$(echo "$out" | sed -n 's/^Bench: \([0-9]*\) nodes$/\1/p')"
+    echo "$(bench_nps "$out")" "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')" \
+         "$(bench_signature "$out")"
 }
 
-echo "load: $(uptime | sed 's/.*load average: //')"
+load
 printf '%3s %12s %12s %7s   %9s %9s %7s\n' run 'base nps' 'current nps' ratio 'base s' 'current s' ratio
 ratios=() tratios=() status=0
 for i in $(seq 1 "$runs"); do
@@ -90,9 +81,8 @@ for i in $(seq 1 "$runs"); do
     tratios+=("$tr")
     printf '%3d %12s %12s %7s   %9s %9s %7s\n' "$i" "$bn" "$cn" "$r" "$bt" "$ct" "$tr"
 done
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 echo "signature: current $cs, base $bs"
 echo "median speed-up (nodes per second, current / base): $(median "${ratios[@]}")"
 echo "median speed-up (process time, base / current):     $(median "${tratios[@]}")"
-echo "load: $(uptime | sed 's/.*load average: //')"
+load
 exit $status
