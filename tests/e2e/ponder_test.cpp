@@ -101,11 +101,11 @@ struct Ponder {
     std::string guess;  // the white move it ponders on
 };
 
-// New game, pondering allowed, a second a move; the engine answers 1.e4 and
+// New game, pondering allowed, `seconds` a move; the engine answers 1.e4 and
 // starts pondering. Returns once the first line of the ponder search is read.
-Ponder startPondering(Engine& e) {
+Ponder startPondering(Engine& e, int seconds = 1) {
     Ponder p;
-    e.send({"new", "hard", "st 1", "post", "e2e4"});
+    e.send({"new", "hard", "st " + std::to_string(seconds), "post", "e2e4"});
     const EngineMove m = e.awaitMove();
     p.reply = m.move;
     for (const auto& l : m.thinking) EXPECT_FALSE(hasGuess(l)) << l;
@@ -124,7 +124,10 @@ std::string otherMove(const std::string& guess) { return guess == "a2a3" ? "h2h3
 
 TEST(Ponder, HitContinuesTheSearchAsTheEnginesOwn) {
     Engine e;
-    const Ponder p = startPondering(e);
+    // The ponder search takes one waiting line per poll, so the hit is seen
+    // some 200,000 nodes in; the budget, counted from the start of pondering,
+    // must leave room for an iteration after that on a slow or emulated CPU.
+    const Ponder p = startPondering(e, 3);
     ASSERT_FALSE(p.guess.empty());
     // The clock commands an interface sends before each move keep the
     // ponder search going; then the guessed move arrives.
@@ -140,7 +143,7 @@ TEST(Ponder, HitContinuesTheSearchAsTheEnginesOwn) {
         if (!hasGuess(l)) hit = true;
         EXPECT_FALSE(hit && hasGuess(l)) << "guess shown after the hit: " << l;
     }
-    EXPECT_TRUE(hit) << "no thinking line after the hit";
+    EXPECT_TRUE(hit) << "no thinking line after the hit\n" << e.pipe.transcript();
     // The board is the game: 1.e4 reply 2.guess move, and the engine
     // ponders again (perft waits for that search to be taken back).
     EXPECT_EQ(e.perft2(), oracle("", {"e2e4", p.reply, p.guess, m.move}));
