@@ -259,12 +259,14 @@ TEST(SearchE2E, FixedTimePerMoveMoves) {
 // keeps time back for its poll interval and the pipes: "st 1" answers within
 // a second of wall time. The last position's first iteration alone takes
 // more than 20 s (quiescence explodes), so there the clock's hard limit is
-// what ends the search on any machine. Timed in release builds only: with
-// its self-checks a debug build polls too far apart in time.
+// what ends the search on any machine. Timed in native release builds only:
+// with its self-checks a debug build, and under qemu any build, polls too far
+// apart in time.
 TEST(SearchE2E, OneSecondPerMoveAnswersWithinOneSecondOfWallTime) {
 #ifndef NDEBUG
     GTEST_SKIP() << "timed in release builds only";
 #endif
+    if (kelvaris_test::cpuEmulated()) GTEST_SKIP() << "not timed under a CPU emulator";
     const char* const fens[] = {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
         "r3k1N1/P11N/bRppnp1p/BBP1B1/R3K1Rr/bRp/n1pp b - - 0 1",

@@ -28,6 +28,10 @@ inline std::vector<std::string> engineArgv(const std::vector<std::string>& args 
     return argv;
 }
 
+// The engine runs under a CPU emulator (qemu): its speed says nothing about
+// the target's, so wall-clock figures are not checked there.
+inline bool cpuEmulated() { return std::string(KELVARIS_ENGINE_EMULATOR).find("qemu") != std::string::npos; }
+
 // A directory that exists for the life of the object, removed afterwards.
 class TempDir {
 public:
