@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <thread>
@@ -111,6 +112,22 @@ std::string quoteArg(const std::string& a) {
     return r;
 }
 
+constexpr int kSpawnAttempts = 5;
+
+bool spawnErrorMayPass(DWORD code) {
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DIRECTORY:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_BAD_EXE_FORMAT:
+    case ERROR_INVALID_PARAMETER:
+        return false;
+    default:
+        return true;
+    }
+}
+
 std::string lastErrorText(DWORD code) {
     char* msg = nullptr;
     DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
@@ -202,8 +219,20 @@ struct EnginePipe::Impl {
         PROCESS_INFORMATION pi;
         ZeroMemory(&pi, sizeof(pi));
 
-        BOOL ok = CreateProcessW(nullptr, &wcmd[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                 workdir.empty() ? nullptr : wdir.c_str(), &si, &pi);
+        // Under wine with many test processes starting at once, CreateProcess
+        // now and then fails with ERROR_INTERNAL_ERROR and works when tried
+        // again.  Retry such failures a few times; a missing program or
+        // folder is reported at once.
+        BOOL ok = FALSE;
+        for (int attempt = 1;; ++attempt) {
+            ok = CreateProcessW(nullptr, &wcmd[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                workdir.empty() ? nullptr : wdir.c_str(), &si, &pi);
+            const DWORD code = GetLastError();
+            if (ok || attempt == kSpawnAttempts || !spawnErrorMayPass(code)) break;
+            std::fprintf(stderr, "engine pipe: CreateProcess failed (%lu), trying again\n",
+                         static_cast<unsigned long>(code));
+            Sleep(static_cast<DWORD>(100 * attempt));
+        }
         if (!ok) return fail("CreateProcess \"" + cmdline + "\"");
         // The child has its copies now; drop ours so EOF is seen on exit.
         closeHandle(inR);
