@@ -220,8 +220,8 @@ struct EnginePipe::Impl {
         ZeroMemory(&pi, sizeof(pi));
 
         // Under wine with many test processes starting at once, CreateProcess
-        // now and then fails with ERROR_INTERNAL_ERROR and works when tried
-        // again.  Retry such failures a few times; a missing program or
+        // has failed with ERROR_INTERNAL_ERROR for one start in a suite.
+        // Such failures are tried again a few times; a missing program or
         // folder is reported at once.
         BOOL ok = FALSE;
         for (int attempt = 1;; ++attempt) {
