@@ -21,6 +21,20 @@ int announceNoMoves(u64 checkers) {
     return GAME_STALEMATE;
 }
 
+bool mateImpossible() {
+    if (pieceb[PAWN] | pieceb[ROOK] | pieceb[QUEEN]) return false;
+    const int white = bitcnt(colorb[WHITE]), black = bitcnt(colorb[BLACK]);
+    if (white > 2 || black > 2) return false;
+    // Bare kings, or one minor piece against a bare king.
+    if (white + black <= 3) return true;
+    // A minor each: only bishops that both run on squares of one colour
+    // can never help a mate.
+    constexpr u64 DARK = 0xaa55aa55aa55aa55ULL;
+    const u64 bishops = pieceb[BISHOP];
+    if (bitcnt(bishops) != 2) return false;
+    return (bishops & DARK) == 0 || (bishops & ~DARK) == 0;
+}
+
 void playMove(Move m) {
     doMove(m, onmove);
     // The undo record keeps 7 bits of the halfmove counter. Past 100 the
@@ -48,6 +62,9 @@ int execMove(Move m) {
                 std::printf("1/2-1/2 {Draw by Fifty Move Rule}\n");
                 return GAME_FIFTY;
             case DRAW_MATERIAL:
+                // The search scores every minor-piece ending as a draw; the
+                // GUI takes the claim only where no mate is possible at all.
+                if (!mateImpossible()) return GAME_ON;
                 std::printf("1/2-1/2 {Insufficient material}\n");
                 return GAME_MATERIAL;
             default:

@@ -18,6 +18,9 @@ enum GameResult : int {
     GAME_NO_REPLY = 7,
 };
 
+// No sequence of legal moves can mate: bare kings, a minor piece against a
+// bare king, or a bishop each on squares of one colour.
+bool mateImpossible();
 // Plays a game move on the record without judging the result or printing.
 void playMove(Move m);
 // Plays a game move and judges the position it leaves, printing any result.

@@ -11,7 +11,7 @@ extern int ttime;   // engine's clock, centiseconds
 extern int st;      // seconds per move, 0 off
 extern int mps;     // moves per control, 0 whole game
 extern int base;    // minutes; kept for the record
-extern int inc;     // increment, seconds
+extern int inc;     // increment, milliseconds
 extern int post;    // thinking output
 extern int ponder;  // pondering allowed
 

@@ -43,6 +43,35 @@ const char* scanInt(const char* text, int* value) {
     return p;
 }
 
+// Seconds with an optional fraction ("5", "0.1", "2.25"), as milliseconds.
+static const char* scanSeconds(const char* text, int* ms) {
+    int whole;
+    const char* p = scanInt(text, &whole);
+    if (!p) return nullptr;
+    const bool negative = whole < 0 || text[std::strspn(text, " \t")] == '-';
+    int64_t v = int64_t{whole} * 1000;
+    if (*p == '.') {
+        int64_t scale = 100, fraction = 0;
+        for (p++; *p >= '0' && *p <= '9'; p++, scale /= 10) fraction += (*p - '0') * scale;
+        v += negative ? -fraction : fraction;
+    }
+    *ms = v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v));
+    return p;
+}
+
+bool parseLevel(const char* text, int* movesPerControl, int* baseMinutes, int* incrementMs) {
+    int moves, minutes, seconds = 0, increment;
+    const char* p = scanInt(text, &moves);
+    if (!p || !(p = scanInt(p, &minutes))) return false;
+    // xboard writes a base with seconds as minutes:seconds ("0:30", "2:30").
+    if (*p == ':' && !(p = scanInt(p + 1, &seconds))) return false;
+    if (!scanSeconds(p, &increment)) return false;
+    *movesPerControl = moves;
+    *baseMinutes = minutes;
+    *incrementMs = increment;
+    return true;
+}
+
 // The number at a fixed offset of the line; the setting stays when there is none.
 static void readInt(const char* line, size_t offset, int* setting) {
     if (std::strlen(line) < offset) return;
@@ -119,14 +148,7 @@ int protV2(char* line) {
         return PROTO_DONE;
     }
     if (is(line, "leve", 4)) {
-        if (std::strlen(line) >= 6) {
-            int v[3];
-            int got = 0;
-            for (const char* p = line + 6; got < 3 && (p = scanInt(p, &v[got])) != nullptr;) got++;
-            if (got >= 1) mps = v[0];
-            if (got >= 2) base = v[1];
-            if (got >= 3) inc = v[2];
-        }
+        if (std::strlen(line) >= 6) parseLevel(line + 6, &mps, &base, &inc);
         return PROTO_DONE;
     }
     if (is(line, "post", 4)) {

@@ -22,6 +22,11 @@ int protV2(char* line);
 // after it, or nullptr when no number is there (value is then untouched).
 const char* scanInt(const char* text, int* value);
 
+// "level MPS BASE INC": moves per control, base in minutes or
+// minutes:seconds, increment in seconds with an optional fraction (as
+// milliseconds). False, and nothing set, when the text is not of that form.
+bool parseLevel(const char* text, int* movesPerControl, int* baseMinutes, int* incrementMs);
+
 // "Error (reason): command", the command without its line end.
 void printError(const char* reason, const char* command);
 

@@ -18,16 +18,16 @@ int clampDepth(int depthLimit) {
     return depthLimit > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : depthLimit;
 }
 
-void setTimeBudget(int timeLeft, int movesPerControl, int increment, int fixedSeconds) {
+void setTimeBudget(int timeLeft, int movesPerControl, int incrementMs, int fixedSeconds) {
     // A clock already past zero leaves no time, not an endless budget, and a
     // negative increment adds none. In 64 bits nothing an int can hold
     // overflows here.
     const int64_t left = timeLeft < 0 ? 0 : timeLeft;
-    const int64_t add = increment < 0 ? 0 : increment;
+    const int64_t add = incrementMs < 0 ? 0 : incrementMs;
     const int fullMoves = (count & PLY_MASK) >> 1;
     const int mps = movesPerControl;
     const int64_t h = mps > 0 ? int64_t{mps} + 1 - fullMoves % mps : 32;
-    searchtime = static_cast<uint64_t>((10 * left) / h + 1000 * add);
+    searchtime = static_cast<uint64_t>((10 * left) / h + add);
     maxtime = static_cast<uint64_t>(add ? 3 * left : 2 * left);
     // A fixed time per move is the GUI's hard limit too: keep back enough for
     // the poll interval and the trip through the pipes, or every move loses on time.

@@ -16,9 +16,10 @@ constexpr int MAX_SEARCH_DEPTH = 63;
 constexpr uint64_t FIXED_TIME_RESERVE_MS = 150;
 
 // Sets searchtime and maxtime from an xboard clock and the game ply: time
-// left in centiseconds, moves per control (0: the whole game), increment and
-// fixed time per move in seconds (0: none).
-void setTimeBudget(int timeLeft, int movesPerControl, int increment, int fixedSeconds);
+// left in centiseconds, moves per control (0: the whole game), increment in
+// milliseconds (xboard sends fractions of a second) and fixed time per move
+// in seconds (0: none).
+void setTimeBudget(int timeLeft, int movesPerControl, int incrementMs, int fixedSeconds);
 // Depth limit as the search can honour it: 1..63.
 int clampDepth(int depthLimit);
 

@@ -110,11 +110,42 @@ const EndCase kEnds[] = {
      "1-0 {White mates}\n"},
     {"capture leaving king and knight", "4k3/8/8/8/8/8/3r4/3NK3 w - - 30 40", {"e1d2"}, GAME_MATERIAL,
      "1/2-1/2 {Insufficient material}\n"},
-    {"capture leaving a minor piece each", "4k3/8/8/8/8/5b2/3r4/3NK3 w - - 30 40", {"e1d2"}, GAME_MATERIAL,
+    // A knight against a bishop can still mate (with help): no claim.
+    {"capture leaving a minor piece each", "4k3/8/8/8/8/5b2/3r4/3NK3 w - - 30 40", {"e1d2"}, GAME_ON, ""},
+    {"capture leaving bishops on one colour", "4k3/8/8/8/8/5b2/3r4/3BK3 w - - 30 40", {"e1d2"}, GAME_MATERIAL,
      "1/2-1/2 {Insufficient material}\n"},
     {"bare minors set up long after the last capture", "4k3/8/8/8/8/8/8/3NK3 w - - 10 40", {"e1f1"}, GAME_ON, ""},
     {"rook left after the capture", "4k3/8/8/8/8/8/3r4/R2NK3 w - - 30 40", {"e1d2"}, GAME_ON, ""},
 };
+
+// Insufficient material is claimed only where no legal sequence of moves
+// can mate; the first five are endings xboard refused as false claims.
+TEST(MateImpossible, OnlyWhereNoSequenceOfMovesCanMate) {
+    const struct {
+        const char* fen;
+        bool impossible;
+    } cases[] = {
+        {"8/3Kn3/8/2k5/8/8/B7/8 w - - 0 1", false},      // bishop against knight
+        {"7N/8/8/2K1b3/8/8/4k3/8 b - - 0 1", false},     // knight against bishop
+        {"8/8/8/3b4/3B4/8/4k3/6K1 w - - 0 1", false},    // bishops on opposite colours
+        {"8/5k2/8/5n2/3N4/3K4/8/8 b - - 0 1", false},    // knight against knight
+        {"8/4k3/8/8/5n2/8/3K4/5B2 b - - 0 1", false},    // bishop against knight
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},         // bare kings
+        {"4k3/8/8/8/8/8/8/3BK3 w - - 0 1", true},        // bishop against a bare king
+        {"4k3/8/8/8/8/8/8/3NK3 b - - 0 1", true},        // knight against a bare king
+        {"3nk3/8/8/8/8/8/8/4K3 w - - 0 1", true},        // black knight against a bare king
+        {"2b1k3/8/8/8/8/8/8/3BK3 w - - 0 1", true},      // bishops on light squares
+        {"4k3/8/8/8/8/8/1b6/B3K3 w - - 0 1", true},      // bishops on dark squares
+        {"3bk3/8/8/8/8/8/8/3BK3 w - - 0 1", false},      // light against dark
+        {"4k3/8/8/8/8/8/8/2NNK3 w - - 0 1", false},      // two knights
+        {"4k3/8/8/8/8/8/8/2BBK3 w - - 0 1", false},      // two bishops of one side
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", false},      // a pawn
+    };
+    for (const auto& c : cases) {
+        setPosition(c.fen);
+        EXPECT_EQ(mateImpossible(), c.impossible) << c.fen;
+    }
+}
 
 TEST(ExecMove, GameEndsAreAnnouncedOnTheRightMove) {
     for (const EndCase& c : kEnds) {

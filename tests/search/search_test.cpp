@@ -54,7 +54,7 @@ TEST(TimeBudget, ClockSettingsGiveSoftAndHardLimits) {
     const struct {
         const char* what;
         const char* fen;
-        int mps, inc, st, timeLeft;
+        int mps, incMs, st, timeLeft;
         uint64_t searchtime, maxtime;
     } cases[] = {
         // 40 moves in 5 minutes, before the first move: 41 moves to go.
@@ -66,23 +66,25 @@ TEST(TimeBudget, ClockSettingsGiveSoftAndHardLimits) {
         // 40 full moves played: a new control, 41 to go again.
         {"classical, move 41", "4k3/8/8/8/8/8/8/4K3 w - - 0 41", 40, 0, 0, 30000, 10 * 30000 / 41, 60000},
         {"sudden death", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 0, 0, 30000, 10 * 30000 / 32, 60000},
-        {"sudden death with increment", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 2, 0, 30000,
+        {"sudden death with increment", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 2000, 0, 30000,
          10 * 30000 / 32 + 2000, 90000},
         // A fixed time per move overrides the clock, less the reserve for
         // the poll interval and the pipes.
         {"fixed 10 s", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 0, 10, 30000, fixed10, fixed10},
-        {"fixed 10 s over a control", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 40, 5, 10, 100, fixed10, fixed10},
+        {"fixed 10 s over a control", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 40, 5000, 10, 100, fixed10, fixed10},
         // A clock already past zero leaves nothing, not an endless budget.
         {"negative time", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 0, 0, -500, 0, 0},
-        {"negative time with increment", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 3, 0, -500, 3000, 0},
+        {"negative time with increment", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 3000, 0, -500, 3000, 0},
+        // A fraction of a second counts to the millisecond.
+        {"tenth of a second increment", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 100, 0, 500, 10 * 500 / 32 + 100, 1500},
         // The extremes an int setting can hold give finite budgets, computed
         // without overflow ("level 2147483647 5 0" overflowed the divisor).
         {"most moves per control", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", INT_MAX, 0, 0, 30000, 0, 60000},
         {"most moves, late in the game", "4k3/8/8/8/8/8/8/4K3 w - - 0 400", INT_MAX, 0, 0, 30000, 0, 60000},
         {"most time", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 0, 0, INT_MAX, 671088639, 4294967294ULL},
-        {"most time and moves", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", INT_MAX, INT_MAX, 0, INT_MAX, 2147483647009ULL,
+        {"most time and moves", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", INT_MAX, INT_MAX, 0, INT_MAX, 2147483656ULL,
          6442450941ULL},
-        {"largest increment", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, INT_MAX, 0, 30000, 2147483656375ULL, 90000},
+        {"largest increment", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, INT_MAX, 0, 30000, 2147493022ULL, 90000},
         {"negative increment adds nothing", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, -5, 0, 30000, 9375, 60000},
         {"least increment", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, INT_MIN, 0, 30000, 9375, 60000},
         {"negative moves per control count as none", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", INT_MIN, 0, 0, 30000, 9375,
@@ -94,7 +96,7 @@ TEST(TimeBudget, ClockSettingsGiveSoftAndHardLimits) {
     };
     for (const auto& c : cases) {
         setPosition(c.fen);
-        setTimeBudget(c.timeLeft, c.mps, c.inc, c.st);
+        setTimeBudget(c.timeLeft, c.mps, c.incMs, c.st);
         EXPECT_EQ(searchtime, c.searchtime) << c.what;
         EXPECT_EQ(maxtime, c.maxtime) << c.what;
     }
