@@ -12,7 +12,7 @@
 
 #include "board/queries.h"
 #include "eval/eval.h"
-#include "frontend/platform.h"
+#include "platform/clock.h"
 #include "frontend/ponder.h"
 #include "search/iterate.h"
 #include "search/ordering.h"

@@ -1,6 +1,7 @@
 // Front-end settings and the command loop.
 #pragma once
-#include "frontend/platform.h"
+#include "platform/input.h"
+#include "platform/clock.h"
 #include "frontend/protocol.h"
 
 namespace kelvaris {

@@ -13,7 +13,8 @@
 #include "board/position.h"
 #include "frontend/book.h"
 #include "frontend/loop.h"
-#include "frontend/platform.h"
+#include "platform/input.h"
+#include "platform/clock.h"
 #include "frontend/ponder.h"
 #include "fuzz/fuzz_common.h"
 

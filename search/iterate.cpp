@@ -1,7 +1,7 @@
 #include "search/iterate.h"
 
 #include "eval/eval.h"
-#include "frontend/platform.h"
+#include "platform/clock.h"
 #include "search/quiesce.h"
 #include "search/search.h"
 

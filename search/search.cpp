@@ -1,7 +1,7 @@
 #include "search/search.h"
 
 #include "eval/eval.h"
-#include "frontend/platform.h"
+#include "platform/clock.h"
 #include "movegen/generate.h"
 #include "search/iterate.h"
 #include "search/ordering.h"

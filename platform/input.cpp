@@ -1,4 +1,4 @@
-#include "frontend/platform.h"
+#include "platform/input.h"
 
 namespace kelvaris {
 
@@ -8,15 +8,8 @@ LineSource lineSource = nullptr;
 
 #if defined(_WIN32)
 #include <windows.h>
-#include <sys/timeb.h>
 
 namespace kelvaris {
-
-uint64_t getTime() {
-    struct _timeb tb;
-    _ftime(&tb);
-    return static_cast<uint64_t>(tb.time) * 1000 + tb.millitm;
-}
 
 int bioskey() {
     if (lineSource) return 1;
@@ -43,24 +36,15 @@ int bioskey() {
 }  // namespace kelvaris
 #else
 #include <sys/select.h>
-#include <sys/time.h>
 
 namespace kelvaris {
-
-static struct timeval tv;
-
-uint64_t getTime() {
-    gettimeofday(&tv, nullptr);
-    return static_cast<uint64_t>(tv.tv_sec) * 1000 + static_cast<uint64_t>(tv.tv_usec) / 1000;
-}
 
 int bioskey() {
     if (lineSource) return 1;
     fd_set readfds;
     FD_ZERO(&readfds);
     FD_SET(0, &readfds);
-    tv.tv_sec = 0;
-    tv.tv_usec = 0;
+    struct timeval tv = {0, 0};
     select(16, &readfds, nullptr, nullptr, &tv);
     return FD_ISSET(0, &readfds);
 }
