@@ -25,11 +25,12 @@ int main(int argc, char** argv) {
     _init_attacks();
     _init_mobility();
 
+    static SearchThread thread;
     uint64_t total = 0, totalMs = 0;
     int failures = 0;
     for (const auto& p : kelvaris_bench::kPositions) {
         const int depth = kelvaris_bench::benchDepth(p, cut);
-        const auto r = kelvaris_bench::searchPosition(p.fen, depth);
+        const auto r = kelvaris_bench::searchPosition(thread, p.fen, depth);
         if (r.badFen || r.aborted) {
             std::printf("%-14s %s\n", p.name, r.badFen ? "position refused" : "search was stopped");
             failures++;

@@ -11,21 +11,9 @@
 #include <cstring>
 
 #include "board/queries.h"
-#include "eval/eval.h"
 #include "platform/clock.h"
-#include "frontend/ponder.h"
 #include "search/iterate.h"
-#include "search/ordering.h"
-#include "search/quiesce.h"
-#include "search/search.h"
 #include "search/tt.h"
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace kelvaris_bench {
 
@@ -61,86 +49,35 @@ struct BenchResult {
     bool badFen;
 };
 
-// While it runs, standard input is an empty pipe: the search polls input
-// every 65536 nodes and a closed or redirected input would count as a
-// waiting line and stop it.
-class QuietInput {
-public:
-    QuietInput() {
-#if defined(_WIN32)
-        saved_ = _dup(0);
-        if (_pipe(fds_, 256, _O_BINARY) == 0) _dup2(fds_[0], 0);
-#else
-        saved_ = dup(0);
-        if (pipe(fds_) == 0) dup2(fds_[0], 0);
-#endif
-    }
-    ~QuietInput() {
-#if defined(_WIN32)
-        if (saved_ >= 0) {
-            _dup2(saved_, 0);
-            _close(saved_);
-        }
-        if (fds_[0] >= 0) {
-            _close(fds_[0]);
-            _close(fds_[1]);
-        }
-#else
-        if (saved_ >= 0) {
-            dup2(saved_, 0);
-            close(saved_);
-        }
-        if (fds_[0] >= 0) {
-            close(fds_[0]);
-            close(fds_[1]);
-        }
-#endif
-    }
-    QuietInput(const QuietInput&) = delete;
-    QuietInput& operator=(const QuietInput&) = delete;
-
-private:
-    int saved_ = -1;
-    int fds_[2] = {-1, -1};
-};
-
 // Everything a search remembers from an earlier one.
-inline void clearSearchMemory() {
+inline void clearSearchMemory(SearchThread& t) {
     clearTables();
-    std::memset(killer, 0, sizeof(killer));
-    std::memset(history, 0, sizeof(history));
-    std::memset(pv, 0, sizeof(pv));
-    std::memset(pvlength, 0, sizeof(pvlength));
-    std::memset(value, 0, sizeof(value));
+    std::memset(t.killer, 0, sizeof(t.killer));
+    std::memset(t.history, 0, sizeof(t.history));
+    std::memset(t.pv, 0, sizeof(t.pv));
+    std::memset(t.pvlength, 0, sizeof(t.pvlength));
+    std::memset(t.value, 0, sizeof(t.value));
 }
 
-// Iterative deepening as calc runs it, without a clock, a book or output.
-inline BenchResult searchPosition(const char* fen, int depth) {
+// Iterative deepening as a game's search runs it, without a clock, a book,
+// input or output.
+inline BenchResult searchPosition(SearchThread& t, const char* fen, int depth) {
     BenchResult r{0, 0, 0, 0, false, false};
-    if (_parse_fen(fen) != FEN_OK) {
+    if (_parse_fen(t, fen) != FEN_OK) {
         r.badFen = true;
         return r;
     }
-    clearSearchMemory();
-    QuietInput quiet;
-    pondering = 0;
-    sabort = 0;
-    nodes = qnodes = 0;
-    eval1 = 0;
-    searchtime = maxtime = ~0ULL >> 1;
-    const u64 ch = checkersOf(onmove);
-    starttime = getTime();
-    for (iter = 1; iter <= depth; iter++) {
-        noabort = 0;
-        value[iter] = search(ch, onmove, iter, 0, -INF, INF, 1, 0);
-        if (sabort) break;
-        r.value = value[iter];
-        r.depth = iter;
-        if (iter >= 32000 - value[iter]) break;  // a mate for the side to move
-    }
-    r.ms = getTime() - starttime;
-    r.nodes = nodes + qnodes;
-    r.aborted = sabort != 0;
+    clearSearchMemory(t);
+    newSearch(t);
+    SearchLimits limits;
+    limits.depth = depth;
+    limits.starttime = getTime();
+    think(t, checkersOf(t, t.onmove), limits, nullptr);
+    r.ms = getTime() - limits.starttime;
+    r.value = t.value[t.iter <= depth ? t.iter : depth];
+    r.depth = t.iter <= depth ? t.iter : depth;
+    r.nodes = t.nodes + t.qnodes;
+    r.aborted = aborted(t);
     return r;
 }
 

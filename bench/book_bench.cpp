@@ -18,11 +18,17 @@
 #include "board/bitboard.h"
 #include "board/keys.h"
 #include "board/queries.h"
-#include "frontend/book.h"
+#include "book/book.h"
 #include "movegen/generate.h"
 #include "search/tt.h"
 
 using namespace kelvaris;
+
+static Position pos;
+static Book book;
+static Ordering ordering;
+
+static bool isCastling(Move m) { return PIECE(m) == KING && ((FROM(m) ^ TO(m)) & 3) == 2; }
 
 constexpr int GAMES = 5000;
 constexpr size_t TARGET_BYTES = 5u << 20;
@@ -79,20 +85,21 @@ static std::string randomGame(int round, std::mt19937& rng) {
                     std::to_string(round) + "\"]\n[White \"" + (engineWhite ? name : "fairymax") + "\"]\n[Black \"" +
                     (engineWhite ? "fairymax" : name) +
                     "\"]\n[Result \"*\"]\n[TimeControl \"5+0\"]\n[Annotator \"1. +0.14   1... +0.10\"]\n\n";
-    _parse_fen(sfen);
+    _parse_fen(pos, sfen);
     std::string text;
     size_t column = 0;
     const int plies = 34 + static_cast<int>(rng() % 20);
     for (int p = 0; p < plies; p++) {
-        const int n = generate(checkersOf(onmove), onmove, 0, 1, 1);
+        Move list[MAX_MOVES];
+        const int n = generateLegal(pos, pos.onmove, list);
         if (n == 0) break;
-        const Move m = movelist[0][rng() % n];
-        std::string word = san(m, movelist[0], n);
-        if (onmove == WHITE) put(text, column, std::to_string(p / 2 + 1) + ".");
-        doMove(m, onmove);
-        onmove ^= 1;
-        const u64 check = checkersOf(onmove);
-        const int replies = generate(check, onmove, 0, 1, 1);
+        const Move m = list[rng() % n];
+        std::string word = san(m, list, n);
+        if (pos.onmove == WHITE) put(text, column, std::to_string(p / 2 + 1) + ".");
+        doMove(pos, m, pos.onmove);
+        pos.onmove ^= 1;
+        const u64 check = checkersOf(pos, pos.onmove);
+        const int replies = generateLegal(pos, pos.onmove, list);
         if (check) word += replies ? "+" : "#";
         put(text, column, word);
         char comment[32];
@@ -163,13 +170,13 @@ int main(int argc, char** argv) {
         std::vector<double> ms;
         for (int r = 0; r < runs; r++) {
             const auto t0 = std::chrono::steady_clock::now();
-            _readbook(path.c_str());
+            _readbook(book, pos, ordering, path.c_str());
             const auto t1 = std::chrono::steady_clock::now();
             ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         }
         std::sort(ms.begin(), ms.end());
         std::printf("%-20s %6.2f MB  book: %4d white %4d black games  best %7.1f ms  median %7.1f ms\n", s.name,
-                    s.text.size() / 1048576.0, bkcount[0], bkcount[1], ms.front(), ms[ms.size() / 2]);
+                    s.text.size() / 1048576.0, book.fresh.bkcount[0], book.fresh.bkcount[1], ms.front(), ms[ms.size() / 2]);
     }
     std::remove(path.c_str());
     return 0;

@@ -69,18 +69,19 @@ int main(int argc, char** argv) {
     _init_attacks();
 
     const std::vector<Entry> entries = readEpd(path);
+    static Position pos;
     int bad = 0;
     uint64_t totalNodes = 0;
     double totalSeconds = 0;
     for (size_t i = 0; i < entries.size(); i++) {
         const Entry& e = entries[i];
-        if (_parse_fen(e.fen.c_str()) != FEN_OK || e.depth < 1 || e.depth > PERFT_MAX_DEPTH) {
+        if (_parse_fen(pos, e.fen.c_str()) != FEN_OK || e.depth < 1 || e.depth > PERFT_MAX_DEPTH) {
             std::fprintf(stderr, "entry %zu: refused: %s D%d\n", i + 1, e.fen.c_str(), e.depth);
             bad++;
             continue;
         }
         const auto t0 = std::chrono::steady_clock::now();
-        const uint64_t n = perft(onmove, e.depth, 0);
+        const uint64_t n = perft(pos, pos.onmove, e.depth, 0);
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         totalNodes += n;
         totalSeconds += s;

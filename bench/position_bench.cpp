@@ -16,8 +16,8 @@
 #include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/keys.h"
-#include "frontend/uci.h"
 #include "search/tt.h"
+#include "uci/position.h"
 
 using namespace kelvaris;
 using Clock = std::chrono::steady_clock;
@@ -29,13 +29,16 @@ static std::string defaultPath() {
     return here + "../tests/data/uci/game300.txt";
 }
 
-static char buf[UCI_LINE_SIZE];
+static char buf[INPUT_LINE_SIZE];
+static Game uciGame;
+static Book book;
+static UciSession session(uciGame, book);
 
 // Applies the line and returns the nanoseconds it took.
 static double timedApply(const std::string& line) {
     std::memcpy(buf, line.c_str(), line.size() + 1);
     const auto t0 = Clock::now();
-    const int r = uciPosition(buf);
+    const int r = uciPosition(session, buf);
     const auto t1 = Clock::now();
     if (r != POSITION_SET) {
         std::fprintf(stderr, "line refused: %.60s...\n", line.c_str());
@@ -46,7 +49,7 @@ static double timedApply(const std::string& line) {
 
 static void applyUntimed(const char* line) {
     std::strcpy(buf, line);
-    uciPosition(buf);
+    uciPosition(session, buf);
 }
 
 int main(int argc, char** argv) {
@@ -71,7 +74,7 @@ int main(int argc, char** argv) {
     clearTables();
     _init_attacks();
     _init_mobility();
-    uciStart();
+    newGame(uciGame, book);
 
     // The lines as a GUI sends them, after "position ".
     std::vector<std::string> lines;

@@ -23,6 +23,7 @@
 using namespace kelvaris;
 
 static uint64_t state;
+static Position pos;
 static uint32_t rnd(uint32_t n) {
     state = state * 6364136223846793005ULL + 1442695040888963407ULL;
     return static_cast<uint32_t>(state >> 33) % n;
@@ -34,26 +35,26 @@ static std::string boardFen() {
         int empty = 0;
         for (int file = 0; file < 8; file++) {
             const int sq = 8 * rank + file;
-            if (!(occupied() & BIT[sq])) {
+            if (!(occupied(pos) & BIT[sq])) {
                 empty++;
                 continue;
             }
             if (empty) s += static_cast<char>('0' + empty);
             empty = 0;
-            const char ch = pieceChar[identPiece(sq)];
-            s += (colorb[BLACK] & BIT[sq]) ? static_cast<char>(ch + 32) : ch;
+            const char ch = pieceChar[identPiece(pos, sq)];
+            s += (pos.colorb[BLACK] & BIT[sq]) ? static_cast<char>(ch + 32) : ch;
         }
         if (empty) s += static_cast<char>('0' + empty);
         if (rank) s += '/';
     }
-    s += onmove ? " b " : " w ";
+    s += pos.onmove ? " b " : " w ";
     std::string castle;
-    if (flags & CASTLE_WK) castle += 'K';
-    if (flags & CASTLE_WQ) castle += 'Q';
-    if (flags & CASTLE_BK) castle += 'k';
-    if (flags & CASTLE_BQ) castle += 'q';
+    if (pos.flags & CASTLE_WK) castle += 'K';
+    if (pos.flags & CASTLE_WQ) castle += 'Q';
+    if (pos.flags & CASTLE_BK) castle += 'k';
+    if (pos.flags & CASTLE_BQ) castle += 'q';
     s += castle.empty() ? "-" : castle;
-    const int ep = flags & EP_MASK;
+    const int ep = pos.flags & EP_MASK;
     if (ep) {
         s += ' ';
         s += static_cast<char>('a' + fileOf(ep));
@@ -61,19 +62,20 @@ static std::string boardFen() {
     } else {
         s += " -";
     }
-    s += " " + std::to_string(halfmoves()) + " " + std::to_string(plyIndex() / 2 + 1);
+    s += " " + std::to_string(halfmoves(pos)) + " " + std::to_string(plyIndex(pos) / 2 + 1);
     return s;
 }
 
 // A random game of up to 160 plies; stops early at mate or stalemate.
 static bool playedPosition(std::string* fen) {
-    if (_parse_fen(sfen) != FEN_OK) return false;
+    if (_parse_fen(pos, sfen) != FEN_OK) return false;
     const int plies = static_cast<int>(rnd(160));
     for (int i = 0; i < plies; i++) {
-        const int n = generate(checkersOf(onmove), onmove, 0, 1, 1);
-        if (n == 0 || halfmoves() >= 100) break;
-        doMove(movelist[0][rnd(static_cast<uint32_t>(n))], onmove);
-        onmove ^= 1;
+        Move list[MAX_MOVES];
+        const int n = generateLegal(pos, pos.onmove, list);
+        if (n == 0 || halfmoves(pos) >= 100) break;
+        doMove(pos, list[rnd(static_cast<uint32_t>(n))], pos.onmove);
+        pos.onmove ^= 1;
     }
     *fen = boardFen();
     return true;
@@ -137,17 +139,17 @@ static bool placedPosition(std::string* fen) {
         s += '-';
     }
     s += " 0 1";
-    if (_parse_fen(s.c_str()) != FEN_OK) return false;
+    if (_parse_fen(pos, s.c_str()) != FEN_OK) return false;
     *fen = s;
     return true;
 }
 
 // The position as stockfish is to be asked about it (see the top).
 static std::string forStockfish(const std::string& fen) {
-    const int ep = flags & EP_MASK;
-    const u64 ch = checkersOf(onmove);
+    const int ep = pos.flags & EP_MASK;
+    const u64 ch = checkersOf(pos, pos.onmove);
     if (!ep || !ch || (ch & (ch - 1))) return fen;
-    if (ch & (pieceb[BISHOP] | pieceb[ROOK] | pieceb[QUEEN])) return fen;
+    if (ch & (pos.pieceb[BISHOP] | pos.pieceb[ROOK] | pos.pieceb[QUEEN])) return fen;
     if (ch & BIT[ep ^ 8]) return fen;
     // Fields: board, side, castling, en passant, counters.
     size_t p = 0;

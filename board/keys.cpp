@@ -7,7 +7,9 @@ static_assert(sizeof(hashxor) / sizeof(hashxor[0]) == 4096, "key table layout");
 
 static uint32_t r_x = 30903, r_y = 30903, r_z = 30903, r_w = 30903, r_carry = 0;
 
-uint32_t _rand_32() {
+// The generator keeps 32-bit state; every result is cut to 32 bits so all
+// builds draw the same numbers.
+static uint32_t _rand_32() {
     r_x = r_x * 69069u + 1u;
     r_y ^= r_y << 13;
     r_y ^= r_y >> 17;
@@ -19,7 +21,7 @@ uint32_t _rand_32() {
     return r_x + r_y + r_w;
 }
 
-u64 _rand_64() {
+static u64 _rand_64() {
     const u64 first = _rand_32();
     return (first << 32) | _rand_32();
 }

@@ -7,10 +7,7 @@ namespace kelvaris {
 
 extern u64 hashxor[4096];
 
-// The generator keeps 32-bit state; every result is cut to 32 bits so all
-// builds draw the same numbers.
-uint32_t _rand_32();
-u64 _rand_64();
+// Fills hashxor from a fixed generator, the same numbers in every build.
 void _init_hashxor();
 
 constexpr int KEY_STATE_WHITE = 1024;  // + flags

@@ -4,78 +4,74 @@
 
 namespace kelvaris {
 
-uint64_t mstack[1024];
-u64 hstack[1024];
-
-static_assert(sizeof(mstack[0]) == 8, "one 64-bit undo record per ply");
-static_assert(22 + 42 == 64, "the move word fills the top of the record");
+static_assert(sizeof(Position::mstack[0]) == 8, "one 64-bit undo record per ply");
 
 // Moves the rook of a castling whose king lands on t between its corner and
 // its square beside the king (either way); returns the change of the key.
-static inline u64 toggleCastlingRook(int t, int c) {
+static inline u64 toggleCastlingRook(Position& p, int t, int c) {
     int a, b;
     if (t == 2) { a = 0; b = 3; }
     else if (t == 62) { a = 63; b = 61; }
     else if (t == 6) { a = 7; b = 5; }
     else { a = 56; b = 59; }
     const u64 ab = BIT[a] ^ BIT[b];
-    colorb[c] ^= ab;
-    pieceb[ROOK] ^= ab;
+    p.colorb[c] ^= ab;
+    p.pieceb[ROOK] ^= ab;
     return pieceKey(ROOK, c, a) ^ pieceKey(ROOK, c, b);
 }
 
 // Takes the captured piece off (or puts it back: the toggle is its own
 // inverse); en passant takes the pawn beside the mover's origin rank.
 // Returns the captured piece's kind and the change of the key.
-static inline int toggleCaptured(int f, int t, int q, int c, u64& key) {
+static inline int toggleCaptured(Position& p, int f, int t, int q, int c, u64& key) {
     int x = t, victim = q;
     if (q == ENP) {
         x = (t & 7) | (f & 0x38);
         victim = PAWN;
     }
-    pieceb[victim] ^= BIT[x];
-    colorb[c ^ 1] ^= BIT[x];
+    p.pieceb[victim] ^= BIT[x];
+    p.colorb[c ^ 1] ^= BIT[x];
     key ^= pieceKey(victim, c ^ 1, x);
     return victim;
 }
 
-void move(Move m, int c) {
-    const int f = FROM(m), t = TO(m), p = PIECE(m), q = CAP(m);
+void move(Position& p, Move m, int c) {
+    const int f = FROM(m), t = TO(m), piece = PIECE(m), q = CAP(m);
     const u64 ft = BIT[f] ^ BIT[t];
-    colorb[c] ^= ft;
-    pieceb[p] ^= ft;
-    hashb ^= pieceKey(p, c, f) ^ pieceKey(p, c, t);
-    flags &= CASTLE_ALL;
-    count += 1025;
+    p.colorb[c] ^= ft;
+    p.pieceb[piece] ^= ft;
+    p.hashb ^= pieceKey(piece, c, f) ^ pieceKey(piece, c, t);
+    p.flags &= CASTLE_ALL;
+    p.count += MOVE_STEP;
 
     if (q) {
-        if (q == ROOK && (flags & CASTLE_ALL)) flags &= crevoke[t];
-        const int victim = toggleCaptured(f, t, q, c, hashb);
-        count &= PLY_MASK;
-        mat += c == WHITE ? pval[victim] : -pval[victim];
+        if (q == ROOK && (p.flags & CASTLE_ALL)) p.flags &= crevoke[t];
+        const int victim = toggleCaptured(p, f, t, q, c, p.hashb);
+        p.count &= PLY_MASK;
+        p.mat += c == WHITE ? pval[victim] : -pval[victim];
     }
 
-    switch (p) {
+    switch (piece) {
         case ROOK:
-            if (flags & CASTLE_ALL) flags &= crevoke[f];
+            if (p.flags & CASTLE_ALL) p.flags &= crevoke[f];
             break;
         case KING: {
-            kingpos[c] = kingpos[c] == f ? t : f;
-            flags &= ~(0x140 << c);
-            if (((f ^ t) & 3) == 2) hashb ^= toggleCastlingRook(t, c);
+            p.kingpos[c] = p.kingpos[c] == f ? t : f;
+            p.flags &= ~(0x140 << c);
+            if (((f ^ t) & 3) == 2) p.hashb ^= toggleCastlingRook(p, t, c);
             break;
         }
         case PAWN: {
             if (!((f ^ t) & 8)) {
-                flags |= f ^ 24;
+                p.flags |= f ^ 24;
             } else if ((t & 0x38) == 0 || (t & 0x38) == 0x38) {
                 const int r = PROM(m);
-                pieceb[PAWN] ^= BIT[t];
-                pieceb[r] ^= BIT[t];
-                hashb ^= pieceKey(PAWN, c, t) ^ pieceKey(r, c, t);
-                mat += c == WHITE ? pval[r] - 100 : 100 - pval[r];
+                p.pieceb[PAWN] ^= BIT[t];
+                p.pieceb[r] ^= BIT[t];
+                p.hashb ^= pieceKey(PAWN, c, t) ^ pieceKey(r, c, t);
+                p.mat += c == WHITE ? pval[r] - 100 : 100 - pval[r];
             }
-            count &= PLY_MASK;
+            p.count &= PLY_MASK;
             break;
         }
         default:
@@ -83,38 +79,40 @@ void move(Move m, int c) {
     }
 }
 
-void takeBack(Move m, int c) {
-    const int f = FROM(m), t = TO(m), p = PIECE(m), q = CAP(m);
+void takeBack(Position& p, Move m, int c) {
+    const int f = FROM(m), t = TO(m), piece = PIECE(m), q = CAP(m);
     const u64 ft = BIT[f] ^ BIT[t];
-    colorb[c] ^= ft;
-    pieceb[p] ^= ft;
-    u64 key = hashb ^ pieceKey(p, c, f) ^ pieceKey(p, c, t);
-    if (q) toggleCaptured(f, t, q, c, key);
-    if (p == KING) {
-        kingpos[c] = f;
-        if (((f ^ t) & 3) == 2) key ^= toggleCastlingRook(t, c);
-    } else if (p == PAWN && ((f ^ t) & 8) && ((t & 0x38) == 0 || (t & 0x38) == 0x38)) {
+    p.colorb[c] ^= ft;
+    p.pieceb[piece] ^= ft;
+    u64 key = p.hashb ^ pieceKey(piece, c, f) ^ pieceKey(piece, c, t);
+    if (q) toggleCaptured(p, f, t, q, c, key);
+    if (piece == KING) {
+        p.kingpos[c] = f;
+        if (((f ^ t) & 3) == 2) key ^= toggleCastlingRook(p, t, c);
+    } else if (piece == PAWN && ((f ^ t) & 8) && ((t & 0x38) == 0 || (t & 0x38) == 0x38)) {
         const int r = PROM(m);
-        pieceb[PAWN] ^= BIT[t];
-        pieceb[r] ^= BIT[t];
+        p.pieceb[PAWN] ^= BIT[t];
+        p.pieceb[r] ^= BIT[t];
         key ^= pieceKey(PAWN, c, t) ^ pieceKey(r, c, t);
     }
-    hashb = key;
+    p.hashb = key;
 }
 
-int isDraw(u64 key, int n) {
-    if (count < 4096) {
-        if (pieceb[PAWN] | pieceb[ROOK] | pieceb[QUEEN]) return DRAW_NONE;
-        if (bitcnt(colorb[WHITE]) > 2 || bitcnt(colorb[BLACK]) > 2) return DRAW_NONE;
+int isDraw(const Position& p, u64 key, int n) {
+    // Material can be short only right after the capture or pawn move that
+    // took it; repetitions and the fifty-move rule need more plies than that.
+    if (halfmoves(p) < 4) {
+        if (p.pieceb[PAWN] | p.pieceb[ROOK] | p.pieceb[QUEEN]) return DRAW_NONE;
+        if (bitcnt(p.colorb[WHITE]) > 2 || bitcnt(p.colorb[BLACK]) > 2) return DRAW_NONE;
         return DRAW_MATERIAL;
     }
-    if (count >= 102400) return DRAW_FIFTY;
-    const int ply = count & PLY_MASK;
-    int low = ply - (count >> 10);
+    if (halfmoves(p) >= 100) return DRAW_FIFTY;
+    const int ply = plyIndex(p);
+    int low = ply - halfmoves(p);
     if (low < 0) low = 0;  // nothing was recorded before the set-up
     int found = 0;
     for (int i = ply - 2; i >= low; i--) {
-        if (hstack[i] == key && ++found == n) return DRAW_REPETITION;
+        if (p.hstack[i] == key && ++found == n) return DRAW_REPETITION;
     }
     return DRAW_NONE;
 }

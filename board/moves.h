@@ -19,46 +19,49 @@ inline int CAP(Move m) { return (m >> 19) & 7; }
 inline Move makeMove(int from, int to, int prom, int piece, int side, int cap) {
     return static_cast<Move>(from | to << 6 | prom << 12 | piece << 15 | side << 18 | cap << 19);
 }
-constexpr Move MOVE_MASK = 0x3fffff;
-inline bool isCastling(Move m) { return PIECE(m) == KING && ((FROM(m) ^ TO(m)) & 3) == 2; }
+constexpr int MOVE_BITS = 22;
+constexpr Move MOVE_MASK = (1u << MOVE_BITS) - 1;
 
 // Undo record: count 0-16, flags 17-26, mat + 16384 in 27-41, move word 42-63.
-inline uint64_t makeRecord(Move m) {
-    return static_cast<uint64_t>(count & 0x1ffff) | static_cast<uint64_t>(flags) << 17 |
-           static_cast<uint64_t>(mat + 16384) << 27 | static_cast<uint64_t>(m) << 42;
+constexpr int RECORD_FLAGS_SHIFT = 17, RECORD_MAT_SHIFT = 27, RECORD_MOVE_SHIFT = 42;
+constexpr int RECORD_MAT_BIAS = 16384;
+static_assert(RECORD_MOVE_SHIFT + MOVE_BITS == 64, "the move word fills the top of the record");
+inline uint64_t makeRecord(const Position& p, Move m) {
+    return static_cast<uint64_t>(p.count & 0x1ffff) | static_cast<uint64_t>(p.flags) << RECORD_FLAGS_SHIFT |
+           static_cast<uint64_t>(p.mat + RECORD_MAT_BIAS) << RECORD_MAT_SHIFT |
+           static_cast<uint64_t>(m) << RECORD_MOVE_SHIFT;
 }
-inline Move recordMove(uint64_t r) { return static_cast<Move>(r >> 42); }
-inline void restoreFromRecord(uint64_t r) {
-    count = static_cast<int>(r & 0x1ffff);
-    flags = static_cast<int>((r >> 17) & 0x3ff);
-    mat = static_cast<int32_t>((r >> 27) & 0x7fff) - 16384;
+inline Move recordMove(uint64_t r) { return static_cast<Move>(r >> RECORD_MOVE_SHIFT); }
+inline void restoreFromRecord(Position& p, uint64_t r) {
+    p.count = static_cast<int>(r & 0x1ffff);
+    p.flags = static_cast<int>((r >> RECORD_FLAGS_SHIFT) & 0x3ff);
+    p.mat = static_cast<int32_t>((r >> RECORD_MAT_SHIFT) & 0x7fff) - RECORD_MAT_BIAS;
 }
-
-extern uint64_t mstack[1024];
-extern u64 hstack[1024];
 
 constexpr int DRAW_NONE = 0, DRAW_REPETITION = 1, DRAW_FIFTY = 2, DRAW_MATERIAL = 3;
 
-inline u64 repetitionKey(int side) { return hashb ^ hashxor[KEY_STATE_WHITE + 2048 * side + flags]; }
+inline u64 repetitionKey(const Position& p, int side) {
+    return p.hashb ^ hashxor[KEY_STATE_WHITE + 2048 * side + p.flags];
+}
 
-void move(Move m, int c);
+void move(Position& p, Move m, int c);
 // What a second move(m, c) puts back (pieces, kingpos, hashb), without the
 // flags, count and mat work that the undo record overwrites anyway.
-void takeBack(Move m, int c);
+void takeBack(Position& p, Move m, int c);
 
-inline void doMove(Move m, int c) {
-    mstack[count & PLY_MASK] = makeRecord(m);
-    move(m, c);
-    checkPosition("after a make");
+inline void doMove(Position& p, Move m, int c) {
+    p.mstack[p.count & PLY_MASK] = makeRecord(p, m);
+    move(p, m, c);
+    checkPosition(p, "after a make");
 }
 
-inline void undoMove(Move m, int c) {
-    const uint64_t r = mstack[(count - 1) & PLY_MASK];
-    takeBack(m, c);
-    restoreFromRecord(r);
-    checkPosition("after a take-back");
+inline void undoMove(Position& p, Move m, int c) {
+    const uint64_t r = p.mstack[(p.count - 1) & PLY_MASK];
+    takeBack(p, m, c);
+    restoreFromRecord(p, r);
+    checkPosition(p, "after a take-back");
 }
 
-int isDraw(u64 key, int n);
+int isDraw(const Position& p, u64 key, int n);
 
 }  // namespace kelvaris

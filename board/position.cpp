@@ -8,17 +8,8 @@
 
 namespace kelvaris {
 
-u64 colorb[2];
-u64 pieceb[8];
-int kingpos[2];
-int onmove;
-int flags;
-int count;
-int32_t mat;
-u64 hashb;
 const char* sfen = "rnbqkbnr/pppppppp/////PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const int pval[8] = {0, 100, 290, 0, 100, 310, 500, 950};
-int setupPly;
 
 // Copies the next blank-separated field of at most max characters into out.
 // Returns the text after it, or nullptr when the field is longer than max.
@@ -139,63 +130,44 @@ static bool playableMaterial(const FenBoard& fb) {
     return true;
 }
 
-int _parse_fen(const char* text) {
+int _parse_fen(Position& p, const char* text) {
     FenBoard fb;
     if (fenRead(text, &fb) != FEN_OK) return FEN_MALFORMED;
     if (!playableMaterial(fb)) return FEN_UNPLAYABLE;
+    return changeOrKeep(p, [&fb](Position& q) {
+        q.colorb[0] = q.colorb[1] = 0;
+        std::memset(q.pieceb, 0, sizeof(q.pieceb));
+        q.hashb = 0;
+        q.mat = 0;
+        for (int sq = 0; sq < 64; sq++) {
+            const int code = fb.piece[sq], colour = fb.colour[sq];
+            if (!code) continue;
+            if (code == KING)
+                q.kingpos[colour] = sq;
+            else
+                q.mat += colour == WHITE ? pval[code] : -pval[code];
+            q.hashb ^= pieceKey(code, colour, sq);
+            q.pieceb[code] |= BIT[sq];
+            q.colorb[colour] |= BIT[sq];
+        }
+        q.onmove = fb.side;
+        q.flags = possibleFlags(fb);
+        // The side not to move may not stand in check.
+        if (battacked(q, q.kingpos[q.onmove ^ 1], q.onmove ^ 1)) return static_cast<int>(FEN_UNPLAYABLE);
 
-    // Keep the old position until the new one has passed its last test.
-    const u64 oldColor[2] = {colorb[0], colorb[1]};
-    u64 oldPiece[8];
-    std::memcpy(oldPiece, pieceb, sizeof(oldPiece));
-    const int oldKing[2] = {kingpos[0], kingpos[1]};
-    const int oldOnmove = onmove, oldFlags = flags, oldCount = count;
-    const int32_t oldMat = mat;
-    const u64 oldHash = hashb;
-
-    colorb[0] = colorb[1] = 0;
-    std::memset(pieceb, 0, sizeof(pieceb));
-    hashb = 0;
-    mat = 0;
-    for (int sq = 0; sq < 64; sq++) {
-        const int code = fb.piece[sq], colour = fb.colour[sq];
-        if (!code) continue;
-        if (code == KING)
-            kingpos[colour] = sq;
-        else
-            mat += colour == WHITE ? pval[code] : -pval[code];
-        hashb ^= pieceKey(code, colour, sq);
-        pieceb[code] |= BIT[sq];
-        colorb[colour] |= BIT[sq];
-    }
-    onmove = fb.side;
-    flags = possibleFlags(fb);
-
-    if (battacked(kingpos[onmove ^ 1], onmove ^ 1)) {
-        colorb[0] = oldColor[0];
-        colorb[1] = oldColor[1];
-        std::memcpy(pieceb, oldPiece, sizeof(oldPiece));
-        kingpos[0] = oldKing[0];
-        kingpos[1] = oldKing[1];
-        onmove = oldOnmove;
-        flags = oldFlags;
-        count = oldCount;
-        mat = oldMat;
-        hashb = oldHash;
-        return FEN_UNPLAYABLE;
-    }
-
-    // The undo record keeps 7 bits of the halfmove counter; 100 already means
-    // the fifty-move rule applies. The ply index must leave room for a search.
-    int half = fb.halfmove < 0 ? 0 : (fb.halfmove > 100 ? 100 : fb.halfmove);
-    int full = fb.fullmove < 1 ? 1 : fb.fullmove;
-    if (2 * full - 2 + onmove > MAX_GAME_PLY) full = (MAX_GAME_PLY - onmove) / 2 + 1;
-    count = half * 1024 + 2 * full - 2 + onmove;
-    setupPly = plyIndex();
-    for (int i = 0; i < setupPly; i++) hstack[i] = 0;
-    hstack[setupPly] = repetitionKey(onmove);
-    checkPosition("after set-up");
-    return FEN_OK;
+        // The undo record keeps 7 bits of the halfmove counter; 100 already
+        // means the fifty-move rule applies. The ply index must leave room
+        // for a search.
+        const int half = fb.halfmove < 0 ? 0 : (fb.halfmove > 100 ? 100 : fb.halfmove);
+        int full = fb.fullmove < 1 ? 1 : fb.fullmove;
+        if (2 * full - 2 + q.onmove > MAX_GAME_PLY) full = (MAX_GAME_PLY - q.onmove) / 2 + 1;
+        q.count = half * ONE_HALFMOVE + 2 * full - 2 + q.onmove;
+        q.setupPly = plyIndex(q);
+        for (int i = 0; i < q.setupPly; i++) q.hstack[i] = 0;
+        q.hstack[q.setupPly] = repetitionKey(q, q.onmove);
+        checkPosition(q, "after set-up");
+        return static_cast<int>(FEN_OK);
+    });
 }
 
 }  // namespace kelvaris

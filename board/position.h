@@ -1,46 +1,74 @@
-// The one global position and its set-up from FEN text.
+// The position: the board, its packed state words and the record that make,
+// take-back and the draw rules keep; and its set-up from FEN text.
 #pragma once
 #include <cstdint>
 #include "board/bitboard.h"
 
 namespace kelvaris {
 
-extern u64 colorb[2];
-extern u64 pieceb[8];
-extern int kingpos[2];
-extern int onmove;
-extern int flags;  // bits 0-5 en-passant square, 0x40 K, 0x80 k, 0x100 Q, 0x200 q
-extern int count;  // bits 0-9 ply index, bits 10.. halfmove counter
-extern int32_t mat;
-extern u64 hashb;
+constexpr int RECORD_SIZE = 1024;
+
+// Everything one board is: each search thread works on a copy of its own and
+// the game keeps one, so it is copied and put back as one value.
+struct Position {
+    u64 colorb[2];   // squares of white (0) and black (1)
+    u64 pieceb[8];   // squares of each piece code, both colours
+    int kingpos[2];
+    int onmove;      // the side to move in the game; the game record flips it
+    int flags;       // bits 0-5 en-passant square, 0x40 K, 0x80 k, 0x100 Q, 0x200 q
+    int count;       // ply index and halfmove counter, below
+    int32_t mat;     // material balance, white's point of view
+    u64 hashb;       // piece-square part of the key
+    int setupPly;    // ply index of the last set-up: take-backs never go below it
+    uint64_t mstack[RECORD_SIZE];  // undo records, by ply index
+    u64 hstack[RECORD_SIZE];       // repetition keys, by ply index
+};
+
 extern const char* sfen;
 extern const int pval[8];
-// Ply index of the last set-up: take-backs never go below it.
-extern int setupPly;
 
 constexpr int CASTLE_WK = 0x40, CASTLE_BK = 0x80, CASTLE_WQ = 0x100, CASTLE_BQ = 0x200;
 constexpr int CASTLE_ALL = 0x3c0;
 constexpr int EP_MASK = 63;
+
+// The count word: the ply index in bits 0-9, the halfmove counter above.
 constexpr int PLY_MASK = 0x3ff;
+constexpr int HALFMOVE_SHIFT = 10;
+constexpr int ONE_HALFMOVE = 1 << HALFMOVE_SHIFT;
+// What every move adds: one ply and one halfmove.
+constexpr int MOVE_STEP = 1 + ONE_HALFMOVE;
+static_assert(MOVE_STEP == 0x401, "a ply and a halfmove");
+static_assert(PLY_MASK + 1 == RECORD_SIZE, "the ply index addresses the record");
 
 // Longest game record we accept, leaving room for a full-depth search above it.
-constexpr int MAX_GAME_PLY = 1023 - 64;
+constexpr int MAX_GAME_PLY = RECORD_SIZE - 1 - 64;
 
-inline int plyIndex() { return count & PLY_MASK; }
-inline int halfmoves() { return count >> 10; }
-inline u64 occupied() { return colorb[0] | colorb[1]; }
+inline int plyIndex(const Position& p) { return p.count & PLY_MASK; }
+inline int halfmoves(const Position& p) { return p.count >> HALFMOVE_SHIFT; }
+inline u64 occupied(const Position& p) { return p.colorb[0] | p.colorb[1]; }
 
 // Piece code on sq, tested pawn, knight, bishop, rook, queen, king; the
 // en-passant marker 4 when no piece stands there (an empty en-passant target).
-inline int identPiece(int sq) {
+inline int identPiece(const Position& p, int sq) {
     const u64 b = BIT[sq];
-    if (pieceb[PAWN] & b) return PAWN;
-    if (pieceb[KNIGHT] & b) return KNIGHT;
-    if (pieceb[BISHOP] & b) return BISHOP;
-    if (pieceb[ROOK] & b) return ROOK;
-    if (pieceb[QUEEN] & b) return QUEEN;
-    if (pieceb[KING] & b) return KING;
+    if (p.pieceb[PAWN] & b) return PAWN;
+    if (p.pieceb[KNIGHT] & b) return KNIGHT;
+    if (p.pieceb[BISHOP] & b) return BISHOP;
+    if (p.pieceb[ROOK] & b) return ROOK;
+    if (p.pieceb[QUEEN] & b) return QUEEN;
+    if (p.pieceb[KING] & b) return KING;
     return ENP;
+}
+
+// Runs change on value; when it reports anything but 0 (a refusal), value is
+// put back exactly as it was and the refusal is returned. Every command that
+// may be refused changes its state through this, as one value.
+template <class T, class Change>
+int changeOrKeep(T& value, Change change) {
+    const T before = value;
+    const int r = change(value);
+    if (r != 0) value = before;
+    return r;
 }
 
 // Result of reading a FEN text.
@@ -61,6 +89,6 @@ struct FenBoard {
 int fenRead(const char* text, FenBoard* out);
 // Sets up the position from FEN text. On anything but FEN_OK the position is
 // left as it was. Rights and en-passant squares the board cannot back are dropped.
-int _parse_fen(const char* text);
+int _parse_fen(Position& p, const char* text);
 
 }  // namespace kelvaris

@@ -2,11 +2,11 @@
 
 namespace kelvaris {
 
-u64 pinnedPieces(int k, int c) {
-    const u64 own = colorb[c], other = colorb[c ^ 1], o = occupied();
+u64 pinnedPieces(const Position& p, int k, int c) {
+    const u64 own = p.colorb[c], other = p.colorb[c ^ 1], o = occupied(p);
     u64 result = 0;
 
-    u64 x = (fileXray(o, k) | rankXray(o, k)) & own & (pieceb[ROOK] | pieceb[QUEEN]);
+    u64 x = (fileXray(o, k) | rankXray(o, k)) & own & (p.pieceb[ROOK] | p.pieceb[QUEEN]);
     if (x) {
         const u64 kline = fileAttacks(o, k) | rankAttacks(o, k);
         while (x) {
@@ -14,7 +14,7 @@ u64 pinnedPieces(int k, int c) {
             result |= (fileAttacks(o, q) | rankAttacks(o, q)) & other & o & kline;
         }
     }
-    u64 y = (diag135Xray(o, k) | diag45Xray(o, k)) & own & (pieceb[BISHOP] | pieceb[QUEEN]);
+    u64 y = (diag135Xray(o, k) | diag45Xray(o, k)) & own & (p.pieceb[BISHOP] | p.pieceb[QUEEN]);
     if (y) {
         const u64 kdiag = diag135Attacks(o, k) | diag45Attacks(o, k);
         while (y) {

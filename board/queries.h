@@ -6,49 +6,51 @@
 namespace kelvaris {
 
 // 1 if any piece of c's opponent attacks s under the current occupancy.
-inline int battacked(int s, int c) {
-    const u64 e = colorb[c ^ 1];
-    if (e & pcaps[64 * c + s] & pieceb[PAWN]) return 1;
-    if (e & nmoves[s] & pieceb[KNIGHT]) return 1;
-    if (e & kmoves[s] & pieceb[KING]) return 1;
-    const u64 o = occupied();
-    const u64 straight = e & (pieceb[ROOK] | pieceb[QUEEN]);
+inline int battacked(const Position& p, int s, int c) {
+    const u64 e = p.colorb[c ^ 1];
+    if (e & pcaps[64 * c + s] & p.pieceb[PAWN]) return 1;
+    if (e & nmoves[s] & p.pieceb[KNIGHT]) return 1;
+    if (e & kmoves[s] & p.pieceb[KING]) return 1;
+    const u64 o = occupied(p);
+    const u64 straight = e & (p.pieceb[ROOK] | p.pieceb[QUEEN]);
     if (rankAttacks(o, s) & straight) return 1;
     if (fileAttacks(o, s) & straight) return 1;
-    const u64 diagonal = e & (pieceb[BISHOP] | pieceb[QUEEN]);
+    const u64 diagonal = e & (p.pieceb[BISHOP] | p.pieceb[QUEEN]);
     if (diag45Attacks(o, s) & diagonal) return 1;
     if (diag135Attacks(o, s) & diagonal) return 1;
     return 0;
 }
 
 // The opponent's knights and sliders that attack s.
-inline u64 reach(int s, int c) {
-    const u64 e = colorb[c ^ 1];
-    const u64 o = occupied();
-    const u64 straight = pieceb[ROOK] | pieceb[QUEEN];
-    const u64 diagonal = pieceb[BISHOP] | pieceb[QUEEN];
+inline u64 reach(const Position& p, int s, int c) {
+    const u64 e = p.colorb[c ^ 1];
+    const u64 o = occupied(p);
+    const u64 straight = p.pieceb[ROOK] | p.pieceb[QUEEN];
+    const u64 diagonal = p.pieceb[BISHOP] | p.pieceb[QUEEN];
     return (diag45Attacks(o, s) & e & diagonal) | (fileAttacks(o, s) & e & straight) |
-           (rankAttacks(o, s) & e & straight) | (nmoves[s] & e & pieceb[KNIGHT]) |
+           (rankAttacks(o, s) & e & straight) | (nmoves[s] & e & p.pieceb[KNIGHT]) |
            (diag135Attacks(o, s) & e & diagonal);
 }
 
 // The opponent's pawns, knights and sliders that attack s (no king).
-inline u64 attacked(int s, int c) { return (colorb[c ^ 1] & pcaps[64 * c + s] & pieceb[PAWN]) | reach(s, c); }
+inline u64 attacked(const Position& p, int s, int c) {
+    return (p.colorb[c ^ 1] & pcaps[64 * c + s] & p.pieceb[PAWN]) | reach(p, s, c);
+}
 
 // Checkers of side c: what attacked() reports on c's king.
-inline u64 checkersOf(int c) { return attacked(kingpos[c], c); }
+inline u64 checkersOf(const Position& p, int c) { return attacked(p, p.kingpos[c], c); }
 
 // Pieces of colour c^1 pinned against square k by sliders of colour c.
-u64 pinnedPieces(int k, int c);
+u64 pinnedPieces(const Position& p, int k, int c);
 
 // pinnedPieces(k, c ^ 1) for side c's king on k: the pieces of c pinned
 // against it. Most positions have no enemy slider on any line through the
 // king, which the empty-board attack sets tell without a line key.
-inline u64 pinsOn(int k, int c) {
-    const u64 e = colorb[c ^ 1];
-    const u64 straight = e & (pieceb[ROOK] | pieceb[QUEEN]), diagonal = e & (pieceb[BISHOP] | pieceb[QUEEN]);
+inline u64 pinsOn(const Position& p, int k, int c) {
+    const u64 e = p.colorb[c ^ 1];
+    const u64 straight = e & (p.pieceb[ROOK] | p.pieceb[QUEEN]), diagonal = e & (p.pieceb[BISHOP] | p.pieceb[QUEEN]);
     if (!(rookAttacks(0, k) & straight) && !(bishopAttacks(0, k) & diagonal)) return 0;
-    return pinnedPieces(k, c ^ 1);
+    return pinnedPieces(p, k, c ^ 1);
 }
 
 constexpr int DIR_RANK = 8, DIR_FILE = 16, DIR_45 = 32, DIR_135 = 64;

@@ -4,28 +4,30 @@
 #include <cstdlib>
 
 #include "board/keys.h"
-#include "board/position.h"
 
 namespace kelvaris {
 
-u64 hashFromScratch() {
+u64 hashFromScratch(const Position& p) {
     u64 h = 0;
     for (int code = PAWN; code <= QUEEN; code++)
         for (int c = WHITE; c <= BLACK; c++)
-            for (u64 b = pieceb[code] & colorb[c]; b;) h ^= pieceKey(code, c, pullLsb(&b));
+            for (u64 b = p.pieceb[code] & p.colorb[c]; b;) h ^= pieceKey(code, c, pullLsb(&b));
     return h;
 }
 
-int materialFromScratch() {
+static int materialFromScratch(const Position& p) {
     int m = 0;
     for (int code = PAWN; code <= QUEEN; code++)
-        m += pval[code] * (bitcnt(pieceb[code] & colorb[WHITE]) - bitcnt(pieceb[code] & colorb[BLACK]));
+        m += pval[code] * (bitcnt(p.pieceb[code] & p.colorb[WHITE]) - bitcnt(p.pieceb[code] & p.colorb[BLACK]));
     return m;
 }
 
-static bool has(int sq, int code, int c) { return (pieceb[code] & colorb[c] & BIT[sq]) != 0; }
-
-const char* positionProblem() {
+const char* positionProblem(const Position& p) {
+    auto has = [&p](int sq, int code, int c) { return (p.pieceb[code] & p.colorb[c] & BIT[sq]) != 0; };
+    const u64* colorb = p.colorb;
+    const u64* pieceb = p.pieceb;
+    const int* kingpos = p.kingpos;
+    const int flags = p.flags, count = p.count;
     if (colorb[WHITE] & colorb[BLACK]) return "colour boards overlap";
     u64 all = 0;
     for (int code = 0; code < 8; code++) {
@@ -38,8 +40,8 @@ const char* positionProblem() {
         const u64 k = pieceb[KING] & colorb[c];
         if (kingpos[c] < 0 || kingpos[c] > 63 || k != BIT[kingpos[c]]) return "king not alone on kingpos";
     }
-    if (mat != materialFromScratch()) return "mat differs from the material on the board";
-    if (hashb != hashFromScratch()) return "hashb differs from the key of the board";
+    if (p.mat != materialFromScratch(p)) return "mat differs from the material on the board";
+    if (p.hashb != hashFromScratch(p)) return "hashb differs from the key of the board";
     if (flags & ~0x3ff) return "flags above bit 9";
     if ((flags & CASTLE_WK) && !(has(4, KING, WHITE) && has(7, ROOK, WHITE))) return "K right without king and rook";
     if ((flags & CASTLE_WQ) && !(has(4, KING, WHITE) && has(0, ROOK, WHITE))) return "Q right without king and rook";
@@ -54,7 +56,7 @@ const char* positionProblem() {
         const u64 o = colorb[WHITE] | colorb[BLACK];
         if (!has(pawn, PAWN, c) || (o & (BIT[ep] | BIT[origin]))) return "en-passant square without a pawn that just stepped twice";
     }
-    if (count < 0 || halfmoves() > 127) return "halfmove counter past the undo record";
+    if (count < 0 || halfmoves(p) > 127) return "halfmove counter past the undo record";
     return nullptr;
 }
 

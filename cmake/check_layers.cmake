@@ -1,26 +1,43 @@
-# Fails when a source of one layer includes a header of a layer above it, or
-# of a folder that is no layer. LAYERS lists the folders from the bottom up;
-# the entry point and the tests, benchmarks and fuzz targets sit above them all.
+# Fails when a source of one subsystem includes a header of a subsystem on a
+# floor above its own, of a neighbour on its own floor, or of a folder that
+# is no subsystem. LAYERS lists the floors from the bottom up, separated by
+# commas; subsystems that share a floor are joined by "+". The tests,
+# benchmarks and fuzz targets sit above them all.
 cmake_minimum_required(VERSION 3.16)
-string(REPLACE "," ";" LAYERS "${LAYERS}")
-set(failures "")
+string(REPLACE "," ";" floors "${LAYERS}")
+# floor_of_<folder>: the index of its floor.
 set(index 0)
-foreach(layer ${LAYERS})
-  file(GLOB sources "${ROOT}/${layer}/*.h" "${ROOT}/${layer}/*.cpp")
+set(folders "")
+foreach(floor ${floors})
+  string(REPLACE "+" ";" members "${floor}")
+  foreach(folder ${members})
+    set(floor_of_${folder} ${index})
+    list(APPEND folders ${folder})
+  endforeach()
+  math(EXPR index "${index} + 1")
+endforeach()
+
+set(failures "")
+foreach(folder ${folders})
+  file(GLOB sources "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
   foreach(src ${sources})
     file(STRINGS "${src}" includes REGEX "^#include \"[a-z_]+/[^\"]+\"")
     foreach(inc ${includes})
-      string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" folder "${inc}")
-      list(FIND LAYERS "${folder}" at)
-      if(at EQUAL -1 OR at GREATER index)
+      string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" target "${inc}")
+      set(ok FALSE)
+      if(target STREQUAL folder)
+        set(ok TRUE)
+      elseif(DEFINED floor_of_${target} AND floor_of_${target} LESS floor_of_${folder})
+        set(ok TRUE)
+      endif()
+      if(NOT ok)
         file(RELATIVE_PATH rel "${ROOT}" "${src}")
         list(APPEND failures "${rel}: ${inc}")
       endif()
     endforeach()
   endforeach()
-  math(EXPR index "${index} + 1")
 endforeach()
 if(failures)
   list(JOIN failures "\n  " text)
-  message(FATAL_ERROR "includes that run up the layers (bottom up: ${LAYERS}):\n  ${text}")
+  message(FATAL_ERROR "includes that run up the floors (bottom up: ${LAYERS}):\n  ${text}")
 endif()

@@ -4,17 +4,15 @@
 
 namespace kelvaris {
 
-int32_t eval1;
-
 template <class Bits>
-static KELVARIS_ALWAYS_INLINE int evalcWith(int side, int* force) {
+static KELVARIS_ALWAYS_INLINE int evalcWith(const Position& p, int side, int* force) {
     const int opp = side ^ 1;
-    const u64 kingZone = kmoves[kingpos[opp]];
-    const u64 pin = pinsOn(kingpos[side], side);
-    const u64 own = colorb[side];
-    const u64 occ = colorb[0] | colorb[1];
-    const u64 oppPawns = colorb[opp] & pieceb[PAWN];
-    const u64 ownPawns = own & pieceb[PAWN];
+    const u64 kingZone = kmoves[p.kingpos[opp]];
+    const u64 pin = pinsOn(p, p.kingpos[side], side);
+    const u64 own = p.colorb[side];
+    const u64 occ = p.colorb[0] | p.colorb[1];
+    const u64 oppPawns = p.colorb[opp] & p.pieceb[PAWN];
+    const u64 ownPawns = own & p.pieceb[PAWN];
     int attack = 0, positional = 0;
 
     // Pawns. Each one is worth its advancement, 4 per own pawn it protects
@@ -23,7 +21,7 @@ static KELVARIS_ALWAYS_INLINE int evalcWith(int side, int* force) {
     // sets; the loop adds the advancement and the file tests: a pawn with no
     // enemy pawn in front on its file counts twice when passed, and loses 33
     // without an own pawn beside or just behind it.
-    const u64 pushers = ownPawns & ~(pin & ~(FILE_A << fileOf(kingpos[side]))) & pawnsBehind(~occ, side);
+    const u64 pushers = ownPawns & ~(pin & ~(FILE_A << fileOf(p.kingpos[side]))) & pawnsBehind(~occ, side);
     const u64 guards = ownPawns & ~pin;
     const u64 zoneHits = occ & kingZone;
     attack += 16 * (Bits::sparse(pawnsWest(ownPawns, side) & zoneHits) + Bits::sparse(pawnsEast(ownPawns, side) & zoneHits));
@@ -43,7 +41,7 @@ static KELVARIS_ALWAYS_INLINE int evalcWith(int side, int* force) {
     }
 
     // Knights; pinned ones press on the king zone but have no mobility.
-    for (u64 b = own & pieceb[KNIGHT]; b;) {
+    for (u64 b = own & p.pieceb[KNIGHT]; b;) {
         const int s = pullLsb(&b);
         (*force)++;
         attack += 16 * Bits::sparse(nmoves[s] & kingZone);
@@ -54,11 +52,11 @@ static KELVARIS_ALWAYS_INLINE int evalcWith(int side, int* force) {
     // queens through the king only, bishops also through enemy queens and
     // rooks, rooks through enemy queens and the other free own rooks.
     const u64 free = own & ~pin;
-    const u64 oppQueens = colorb[opp] & pieceb[QUEEN];
-    const u64 oppRooks = colorb[opp] & pieceb[ROOK];
-    const u64 freeRooks = free & pieceb[ROOK];
-    const u64 throughKing = occ ^ BIT[kingpos[opp]];
-    for (u64 b = free & pieceb[QUEEN]; b;) {
+    const u64 oppQueens = p.colorb[opp] & p.pieceb[QUEEN];
+    const u64 oppRooks = p.colorb[opp] & p.pieceb[ROOK];
+    const u64 freeRooks = free & p.pieceb[ROOK];
+    const u64 throughKing = occ ^ BIT[p.kingpos[opp]];
+    for (u64 b = free & p.pieceb[QUEEN]; b;) {
         const int s = pullLsb(&b);
         const u64 a = rookAttacks(throughKing, s) | bishopAttacks(throughKing, s);
         *force += 4;
@@ -66,7 +64,7 @@ static KELVARIS_ALWAYS_INLINE int evalcWith(int side, int* force) {
         positional += Bits::count(a);
     }
     const u64 forBishops = throughKing ^ oppQueens ^ oppRooks;
-    for (u64 b = free & pieceb[BISHOP]; b;) {
+    for (u64 b = free & p.pieceb[BISHOP]; b;) {
         const int s = pullLsb(&b);
         const u64 a = bishopAttacks(forBishops, s);
         (*force)++;
@@ -83,9 +81,9 @@ static KELVARIS_ALWAYS_INLINE int evalcWith(int side, int* force) {
     }
 
     const u64 forPinned = throughKing ^ oppQueens;
-    for (u64 b = pin & (pieceb[BISHOP] | pieceb[ROOK] | pieceb[QUEEN]); b;) {
+    for (u64 b = pin & (p.pieceb[BISHOP] | p.pieceb[ROOK] | p.pieceb[QUEEN]); b;) {
         const int s = pullLsb(&b);
-        const int type = identPiece(s);
+        const int type = identPiece(p, s);
         u64 a;
         if (type == BISHOP) {
             a = bishopAttacks(forPinned, s);
@@ -99,7 +97,7 @@ static KELVARIS_ALWAYS_INLINE int evalcWith(int side, int* force) {
         }
         attack += 16 * Bits::sparse(a & kingZone);
         // A pinned piece is mobile only along its pin line.
-        positional += Bits::count(pinnedSliderTargets(s, type, kingpos[side], forPinned));
+        positional += Bits::count(pinnedSliderTargets(s, type, p.kingpos[side], forPinned));
     }
 
     if (*force == 1 && !ownPawns) positional = -200;
@@ -109,33 +107,34 @@ static KELVARIS_ALWAYS_INLINE int evalcWith(int side, int* force) {
 }
 
 template <class Bits>
-static KELVARIS_ALWAYS_INLINE int evalWith(int side) {
+static KELVARIS_ALWAYS_INLINE int evalWith(const Position& p, int side) {
     int force0 = 0, force1 = 0;
-    int score0 = evalcWith<Bits>(WHITE, &force0);
-    int score1 = evalcWith<Bits>(BLACK, &force1);
-    eval1++;
-    if (force1 < 6) score0 += (6 - force1) * kmobil[kingpos[WHITE]];
-    if (force0 < 6) score1 += (6 - force0) * kmobil[kingpos[BLACK]];
+    int score0 = evalcWith<Bits>(p, WHITE, &force0);
+    int score1 = evalcWith<Bits>(p, BLACK, &force1);
+    if (force1 < 6) score0 += (6 - force1) * kmobil[p.kingpos[WHITE]];
+    if (force0 < 6) score1 += (6 - force0) * kmobil[p.kingpos[BLACK]];
     return side == BLACK ? score1 - score0 : score0 - score1;
 }
 
 #if defined(KELVARIS_POPCOUNT_DISPATCH)
-KELVARIS_POPCOUNT_TARGET static int evalcHard(int side, int* force) { return evalcWith<HardBits>(side, force); }
-KELVARIS_POPCOUNT_TARGET static int evalHard(int side) { return evalWith<HardBits>(side); }
+KELVARIS_POPCOUNT_TARGET static int evalcHard(const Position& p, int side, int* force) {
+    return evalcWith<HardBits>(p, side, force);
+}
+KELVARIS_POPCOUNT_TARGET static int evalHard(const Position& p, int side) { return evalWith<HardBits>(p, side); }
 #endif
 
-int evalc(int side, int* force) {
+int evalc(const Position& p, int side, int* force) {
 #if defined(KELVARIS_POPCOUNT_DISPATCH)
-    if (hasPopcount) return evalcHard(side, force);
+    if (hasPopcount) return evalcHard(p, side, force);
 #endif
-    return evalcWith<TableBits>(side, force);
+    return evalcWith<TableBits>(p, side, force);
 }
 
-int eval(int side) {
+int eval(const Position& p, int side) {
 #if defined(KELVARIS_POPCOUNT_DISPATCH)
-    if (hasPopcount) return evalHard(side);
+    if (hasPopcount) return evalHard(p, side);
 #endif
-    return evalWith<TableBits>(side);
+    return evalWith<TableBits>(p, side);
 }
 
 }  // namespace kelvaris

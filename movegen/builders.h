@@ -11,26 +11,26 @@ constexpr int MAX_MOVES = 256;
 // The count is kept in a local while appending: list words and the count may
 // alias as far as the compiler knows, which would put a store and a reload of
 // *n on the path of every word.
-inline void regMoves(Move m, u64 targets, Move* list, int* n, int capture) {
+inline void regMoves(const Position& p, Move m, u64 targets, Move* list, int* n, int capture) {
     int k = *n;
     while (targets) {
         const int t = pullLsb(&targets);
-        list[k++] = m | static_cast<Move>(t) << 6 | (capture ? static_cast<Move>(identPiece(t)) << 19 : 0);
+        list[k++] = m | static_cast<Move>(t) << 6 | (capture ? static_cast<Move>(identPiece(p, t)) << 19 : 0);
     }
     *n = k;
 }
 
-inline void regMovesCaps(Move m, u64 captures, u64 quiets, Move* list, int* n) {
-    regMoves(m, captures, list, n, 1);
-    regMoves(m, quiets, list, n, 0);
+inline void regMovesCaps(const Position& p, Move m, u64 captures, u64 quiets, Move* list, int* n) {
+    regMoves(p, m, captures, list, n, 1);
+    regMoves(p, m, quiets, list, n, 0);
 }
 
-inline void regPromotions(int from, int c, u64 targets, Move* list, int* n, int capture, int queen) {
+inline void regPromotions(const Position& p, int from, int c, u64 targets, Move* list, int* n, int capture, int queen) {
     int k = *n;
     while (targets) {
         const int t = pullLsb(&targets);
         const Move m = static_cast<Move>(from | c << 18 | PAWN << 15 | t << 6) |
-                       (capture ? static_cast<Move>(identPiece(t)) << 19 : 0);
+                       (capture ? static_cast<Move>(identPiece(p, t)) << 19 : 0);
         if (queen) list[k++] = m | QUEEN << 12;
         list[k++] = m | KNIGHT << 12;
         list[k++] = m | ROOK << 12;
@@ -39,12 +39,12 @@ inline void regPromotions(int from, int c, u64 targets, Move* list, int* n, int 
     *n = k;
 }
 
-inline void regKings(Move m, u64 targets, Move* list, int* n, int c, int capture) {
+inline void regKings(const Position& p, Move m, u64 targets, Move* list, int* n, int c, int capture) {
     int k = *n;
     while (targets) {
         const int t = pullLsb(&targets);
-        if (battacked(t, c)) continue;
-        list[k++] = m | static_cast<Move>(t) << 6 | (capture ? static_cast<Move>(identPiece(t)) << 19 : 0);
+        if (battacked(p, t, c)) continue;
+        list[k++] = m | static_cast<Move>(t) << 6 | (capture ? static_cast<Move>(identPiece(p, t)) << 19 : 0);
     }
     *n = k;
 }
@@ -64,16 +64,16 @@ struct CountOnly {
 };
 
 // The squares the pieces of c's opponent attack under the current occupancy:
-// what battacked(t, c) answers for every t at once.
-inline u64 opponentAttacks(int c) {
+// what battacked(p, t, c) answers for every t at once.
+inline u64 opponentAttacks(const Position& p, int c) {
     const int e = c ^ 1;
-    const u64 them = colorb[e], o = occupied();
-    const u64 p = them & pieceb[PAWN];
-    u64 a = pawnsWest(p, e) | pawnsEast(p, e);
-    a |= kmoves[kingpos[e]];
-    for (u64 b = them & pieceb[KNIGHT]; b;) a |= nmoves[pullLsb(&b)];
-    for (u64 b = them & (pieceb[ROOK] | pieceb[QUEEN]); b;) a |= rookAttacks(o, pullLsb(&b));
-    for (u64 b = them & (pieceb[BISHOP] | pieceb[QUEEN]); b;) a |= bishopAttacks(o, pullLsb(&b));
+    const u64 them = p.colorb[e], o = occupied(p);
+    const u64 pawns = them & p.pieceb[PAWN];
+    u64 a = pawnsWest(pawns, e) | pawnsEast(pawns, e);
+    a |= kmoves[p.kingpos[e]];
+    for (u64 b = them & p.pieceb[KNIGHT]; b;) a |= nmoves[pullLsb(&b)];
+    for (u64 b = them & (p.pieceb[ROOK] | p.pieceb[QUEEN]); b;) a |= rookAttacks(o, pullLsb(&b));
+    for (u64 b = them & (p.pieceb[BISHOP] | p.pieceb[QUEEN]); b;) a |= bishopAttacks(o, pullLsb(&b));
     return a;
 }
 
@@ -81,19 +81,19 @@ inline u64 opponentAttacks(int c) {
 inline int countPawnTargets(u64 t) { return (t != 0) + ((t & (t - 1)) != 0); }
 
 template <class Bits>
-KELVARIS_ALWAYS_INLINE void regMoves(Move m, u64 targets, CountOnly<Bits>*, int* n, int) {
+KELVARIS_ALWAYS_INLINE void regMoves(const Position&, Move m, u64 targets, CountOnly<Bits>*, int* n, int) {
     *n += PIECE(m) == PAWN ? countPawnTargets(targets) : Bits::count(targets);
 }
 template <class Bits>
-KELVARIS_ALWAYS_INLINE void regMovesCaps(Move, u64 captures, u64 quiets, CountOnly<Bits>*, int* n) {
+KELVARIS_ALWAYS_INLINE void regMovesCaps(const Position&, Move, u64 captures, u64 quiets, CountOnly<Bits>*, int* n) {
     *n += Bits::count(captures) + Bits::count(quiets);
 }
 template <class Bits>
-KELVARIS_ALWAYS_INLINE void regPromotions(int, int, u64 targets, CountOnly<Bits>*, int* n, int, int queen) {
+KELVARIS_ALWAYS_INLINE void regPromotions(const Position&, int, int, u64 targets, CountOnly<Bits>*, int* n, int, int queen) {
     *n += (queen ? 4 : 3) * countPawnTargets(targets);
 }
 template <class Bits>
-KELVARIS_ALWAYS_INLINE void regKings(Move, u64 targets, CountOnly<Bits>* list, int* n, int c, int) {
+KELVARIS_ALWAYS_INLINE void regKings(const Position& p, Move, u64 targets, CountOnly<Bits>* list, int* n, int c, int) {
     if (list->mapped) {
         *n += Bits::count(targets & ~list->attacks);
         return;
@@ -101,7 +101,7 @@ KELVARIS_ALWAYS_INLINE void regKings(Move, u64 targets, CountOnly<Bits>* list, i
     int k = *n;
     while (targets) {
         const int t = pullLsb(&targets);
-        if (!battacked(t, c)) k++;
+        if (!battacked(p, t, c)) k++;
     }
     *n = k;
 }

@@ -4,11 +4,6 @@
 
 namespace kelvaris {
 
-Move movelist[MAX_PLY][MAX_MOVES];
-int movenum[MAX_PLY];
-
-static_assert(sizeof(movelist) == 64 * 256 * sizeof(Move), "64 plies of 256 moves");
-
 static inline u64 lineAttacks(int dir, u64 o, int s) {
     switch (dir) {
         case DIR_RANK: return rankAttacks(o, s);
@@ -23,8 +18,8 @@ static inline bool onSecond(int sq, int c) { return rankOf(sq) == (c == WHITE ? 
 static inline Move pieceWord(int sq, int piece, int c) { return static_cast<Move>(sq | piece << 15 | c << 18); }
 
 // En-passant square usable by a pawn of c pinned on a diagonal.
-static inline u64 pinnedEpTarget(int c) {
-    const int ep = flags & EP_MASK;
+static inline u64 pinnedEpTarget(const Position& p, int c) {
+    const int ep = p.flags & EP_MASK;
     return ep && rankOf(ep) == (c == WHITE ? 5 : 2) ? BIT[ep] : 0;
 }
 
@@ -32,19 +27,19 @@ static inline u64 pinnedEpTarget(int c) {
 // third: the king must not be left to a slider (along the rank of both pawns,
 // or any line through the taken one), and in check the capture must take or
 // block the checker. Tested on the board as it would stand.
-static inline bool epLegal(int sq, int ep, int c, int k) {
+static inline bool epLegal(Position& p, int sq, int ep, int c, int k) {
     const u64 moved = BIT[sq] ^ BIT[ep], taken = BIT[ep ^ 8];
-    colorb[c] ^= moved;
-    colorb[c ^ 1] ^= taken;
-    const bool legal = !battacked(k, c);
-    colorb[c] ^= moved;
-    colorb[c ^ 1] ^= taken;
+    p.colorb[c] ^= moved;
+    p.colorb[c ^ 1] ^= taken;
+    const bool legal = !battacked(p, k, c);
+    p.colorb[c] ^= moved;
+    p.colorb[c ^ 1] ^= taken;
     return legal;
 }
 
-static inline u64 pinnedPawnCaptures(int sq, int c, int k, u64 enemy) {
+static inline u64 pinnedPawnCaptures(Position& p, int sq, int c, int k, u64 enemy) {
     const int kind = getDir(sq, k) == DIR_45 ? PCAP_45 : PCAP_135;
-    return (pinnedEpTarget(c) | enemy) & pcaps[kind + 64 * c + sq];
+    return (pinnedEpTarget(p, c) | enemy) & pcaps[kind + 64 * c + sq];
 }
 
 constexpr u64 SEVENTH[2] = {0x00ff000000000000ULL, 0x000000000000ff00ULL};
@@ -82,12 +77,12 @@ constexpr bool countsOnly() {
 
 // Captures, en passant and queen promotions of the free pawns.
 template <class Bits>
-static KELVARIS_ALWAYS_INLINE int countFreePawnCaps(u64 free, u64 enemy, u64 empty, int c, int k, int ep) {
+static KELVARIS_ALWAYS_INLINE int countFreePawnCaps(Position& p, u64 free, u64 enemy, u64 empty, int c, int k, int ep) {
     const u64 rest = free & ~SEVENTH[c], promo = free & SEVENTH[c];
     int n = Bits::count(pawnsWest(rest, c) & enemy) + Bits::count(pawnsEast(rest, c) & enemy);
     if (ep)
         for (u64 b = rest & pcaps[64 * (c ^ 1) + ep]; b;)
-            if (epLegal(pullLsb(&b), ep, c, k)) n++;
+            if (epLegal(p, pullLsb(&b), ep, c, k)) n++;
     if (promo)
         n += Bits::count(pawnsWest(promo, c) & enemy) + Bits::count(pawnsEast(promo, c) & enemy) +
              Bits::count(pawnsStep(promo, c) & empty);
@@ -108,27 +103,27 @@ static KELVARIS_ALWAYS_INLINE int countFreePawnQuiets(u64 free, u64 enemy, u64 e
 // The captures stage. With KEEP it leaves the attack set of every slider it
 // visits in att[square], for the quiet stage of the same position.
 template <bool KEEP, class List>
-static KELVARIS_ALWAYS_INLINE void capsStage(int c, int k, u64 pin, List* list, int* n, u64* att) {
-    const u64 own = colorb[c], enemy = colorb[c ^ 1], o = own | enemy, empty = ~o;
-    const int ep = flags & EP_MASK;
+static KELVARIS_ALWAYS_INLINE void capsStage(Position& p, int c, int k, u64 pin, List* list, int* n, u64* att) {
+    const u64 own = p.colorb[c], enemy = p.colorb[c ^ 1], o = own | enemy, empty = ~o;
+    const int ep = p.flags & EP_MASK;
 
-    regKings(pieceWord(k, KING, c), kmoves[k] & enemy, list, n, c, 1);
+    regKings(p, pieceWord(k, KING, c), kmoves[k] & enemy, list, n, c, 1);
 
-    const u64 pawns = own & pieceb[PAWN];
+    const u64 pawns = own & p.pieceb[PAWN];
     if constexpr (countsOnly<List>())
-        *n += countFreePawnCaps<typename List::Bits>(pawns & ~pin, enemy, empty, c, k, ep);
+        *n += countFreePawnCaps<typename List::Bits>(p, pawns & ~pin, enemy, empty, c, k, ep);
     else
     for (u64 b = pawnsWithCaptures(pawns & ~pin, enemy, c, ep); b;) {
         const int sq = pullLsb(&b);
         u64 caps = pcaps[64 * c + sq] & enemy;
         const Move pw = pieceWord(sq, PAWN, c);
         if (onSeventh(sq, c)) {
-            regMoves(pw | QUEEN << 12, caps, list, n, 1);
-            regMoves(pw | QUEEN << 12, pmoves[64 * c + sq] & empty, list, n, 0);
+            regMoves(p, pw | QUEEN << 12, caps, list, n, 1);
+            regMoves(p, pw | QUEEN << 12, pmoves[64 * c + sq] & empty, list, n, 0);
             continue;
         }
-        if (ep && (pcaps[64 * c + sq] & BIT[ep]) && epLegal(sq, ep, c, k)) caps |= BIT[ep];
-        regMoves(pw, caps, list, n, 1);
+        if (ep && (pcaps[64 * c + sq] & BIT[ep]) && epLegal(p, sq, ep, c, k)) caps |= BIT[ep];
+        regMoves(p, pw, caps, list, n, 1);
     }
     for (u64 b = pawns & pin; b;) {
         const int sq = pullLsb(&b);
@@ -139,69 +134,69 @@ static KELVARIS_ALWAYS_INLINE void capsStage(int c, int k, u64 pin, List* list, 
         if (dir == DIR_FILE) {
             push = pmoves[64 * c + sq] & empty;
         } else {
-            caps = pinnedPawnCaptures(sq, c, k, enemy);
-            if (ep && (caps & BIT[ep]) && !epLegal(sq, ep, c, k)) caps ^= BIT[ep];
+            caps = pinnedPawnCaptures(p, sq, c, k, enemy);
+            if (ep && (caps & BIT[ep]) && !epLegal(p, sq, ep, c, k)) caps ^= BIT[ep];
         }
         if (onSeventh(sq, c)) {
-            regMoves(pw | QUEEN << 12, caps, list, n, 1);
-            regMoves(pw | QUEEN << 12, push, list, n, 0);
+            regMoves(p, pw | QUEEN << 12, caps, list, n, 1);
+            regMoves(p, pw | QUEEN << 12, push, list, n, 0);
         } else {
-            regMoves(pw, caps, list, n, 1);
+            regMoves(p, pw, caps, list, n, 1);
         }
     }
-    for (u64 b = own & pieceb[KNIGHT] & ~pin; b;) {
+    for (u64 b = own & p.pieceb[KNIGHT] & ~pin; b;) {
         const int sq = pullLsb(&b);
-        regMoves(pieceWord(sq, KNIGHT, c), nmoves[sq] & enemy, list, n, 1);
+        regMoves(p, pieceWord(sq, KNIGHT, c), nmoves[sq] & enemy, list, n, 1);
     }
-    for (u64 b = own & pieceb[BISHOP] & ~pin; b;) {
+    for (u64 b = own & p.pieceb[BISHOP] & ~pin; b;) {
         const int sq = pullLsb(&b);
         const u64 a = bishopAttacks(o, sq);
         if (KEEP) att[sq] = a;
-        regMoves(pieceWord(sq, BISHOP, c), a & enemy, list, n, 1);
+        regMoves(p, pieceWord(sq, BISHOP, c), a & enemy, list, n, 1);
     }
-    for (u64 b = own & pieceb[ROOK] & ~pin; b;) {
+    for (u64 b = own & p.pieceb[ROOK] & ~pin; b;) {
         const int sq = pullLsb(&b);
         const u64 a = rookAttacks(o, sq);
         if (KEEP) att[sq] = a;
-        regMoves(pieceWord(sq, ROOK, c), a & enemy, list, n, 1);
+        regMoves(p, pieceWord(sq, ROOK, c), a & enemy, list, n, 1);
     }
-    for (u64 b = own & pieceb[QUEEN] & ~pin; b;) {
+    for (u64 b = own & p.pieceb[QUEEN] & ~pin; b;) {
         const int sq = pullLsb(&b);
         const u64 a = rookAttacks(o, sq) | bishopAttacks(o, sq);
         if (KEEP) att[sq] = a;
-        regMoves(pieceWord(sq, QUEEN, c), a & enemy, list, n, 1);
+        regMoves(p, pieceWord(sq, QUEEN, c), a & enemy, list, n, 1);
     }
-    for (u64 b = pin & (pieceb[BISHOP] | pieceb[ROOK] | pieceb[QUEEN]); b;) {
+    for (u64 b = pin & (p.pieceb[BISHOP] | p.pieceb[ROOK] | p.pieceb[QUEEN]); b;) {
         const int sq = pullLsb(&b);
-        const int piece = identPiece(sq);
+        const int piece = identPiece(p, sq);
         const u64 a = pinnedSliderTargets(sq, piece, k, o);
         if (KEEP) att[sq] = a;
-        regMoves(pieceWord(sq, piece, c), a & enemy, list, n, 1);
+        regMoves(p, pieceWord(sq, piece, c), a & enemy, list, n, 1);
     }
 }
 
-void generateCaps(u64, int c, int k, u64 pin, Move* list, int* n) { capsStage<false>(c, k, pin, list, n, nullptr); }
+void generateCaps(Position& p, u64, int c, int k, u64 pin, Move* list, int* n) { capsStage<false>(p, c, k, pin, list, n, nullptr); }
 
 // Castling after the moves of the rook on sq; rook and king stand on their
 // squares whenever the right is still set.
 template <class List>
-static KELVARIS_ALWAYS_INLINE void castlingFor(int sq, int c, u64 o, List* list, int* n) {
-    const int fl = flags;
+static KELVARIS_ALWAYS_INLINE void castlingFor(Position& p, int sq, int c, u64 o, List* list, int* n) {
+    const int fl = p.flags;
     const Move kw = pieceWord(c == WHITE ? 4 : 60, KING, c);
     if (c == WHITE) {
         if ((fl & CASTLE_WK) && sq == 7) {
-            if ((rankAttacks(o, 7) & BIT[5]) && !(o & BIT[5]) && !battacked(5, c) && !battacked(6, c))
+            if ((rankAttacks(o, 7) & BIT[5]) && !(o & BIT[5]) && !battacked(p, 5, c) && !battacked(p, 6, c))
                 addMove(list, n, kw | 6 << 6);
         } else if ((fl & CASTLE_WQ) && sq == 0) {
-            if ((rankAttacks(o, 0) & BIT[3]) && !(o & BIT[3]) && !battacked(3, c) && !battacked(2, c))
+            if ((rankAttacks(o, 0) & BIT[3]) && !(o & BIT[3]) && !battacked(p, 3, c) && !battacked(p, 2, c))
                 addMove(list, n, kw | 2 << 6);
         }
     } else {
         if ((fl & CASTLE_BK) && sq == 63) {
-            if ((rankAttacks(o, 63) & BIT[61]) && !(o & BIT[61]) && !battacked(61, c) && !battacked(62, c))
+            if ((rankAttacks(o, 63) & BIT[61]) && !(o & BIT[61]) && !battacked(p, 61, c) && !battacked(p, 62, c))
                 addMove(list, n, kw | 62 << 6);
         } else if ((fl & CASTLE_BQ) && sq == 56) {
-            if ((rankAttacks(o, 56) & BIT[59]) && !(o & BIT[59]) && !battacked(59, c) && !battacked(58, c))
+            if ((rankAttacks(o, 56) & BIT[59]) && !(o & BIT[59]) && !battacked(p, 59, c) && !battacked(p, 58, c))
                 addMove(list, n, kw | 58 << 6);
         }
     }
@@ -210,13 +205,13 @@ static KELVARIS_ALWAYS_INLINE void castlingFor(int sq, int c, u64 o, List* list,
 // The quiet stage. With REUSE the sliders' attack sets come from att, left
 // there by capsStage<true> for this same position.
 template <bool REUSE, class List>
-static KELVARIS_ALWAYS_INLINE void nonCapsStage(u64 ch, int c, int k, u64 pin, List* list, int* n, const u64* att) {
-    const u64 own = colorb[c], enemy = colorb[c ^ 1], o = own | enemy, empty = ~o;
+static KELVARIS_ALWAYS_INLINE void nonCapsStage(Position& p, u64 ch, int c, int k, u64 pin, List* list, int* n, const u64* att) {
+    const u64 own = p.colorb[c], enemy = p.colorb[c ^ 1], o = own | enemy, empty = ~o;
     const int forward = c == WHITE ? 8 : -8;
 
-    regKings(pieceWord(k, KING, c), kmoves[k] & empty, list, n, c, 0);
+    regKings(p, pieceWord(k, KING, c), kmoves[k] & empty, list, n, c, 0);
 
-    const u64 pawns = own & pieceb[PAWN];
+    const u64 pawns = own & p.pieceb[PAWN];
     if constexpr (countsOnly<List>())
         *n += countFreePawnQuiets<typename List::Bits>(pawns & ~pin, enemy, empty, c);
     else
@@ -225,11 +220,11 @@ static KELVARIS_ALWAYS_INLINE void nonCapsStage(u64 ch, int c, int k, u64 pin, L
         u64 push = pmoves[64 * c + sq] & empty;
         if (push && onSecond(sq, c)) push = (pmoves[64 * c + sq] | pmoves[64 * c + sq + forward]) & empty;
         if (onSeventh(sq, c)) {
-            regPromotions(sq, c, push, list, n, 0, 0);
+            regPromotions(p, sq, c, push, list, n, 0, 0);
             const u64 caps = pcaps[64 * c + sq] & enemy;
-            if (caps) regPromotions(sq, c, caps, list, n, 1, 0);
+            if (caps) regPromotions(p, sq, c, caps, list, n, 1, 0);
         } else {
-            regMoves(pieceWord(sq, PAWN, c), push, list, n, 0);
+            regMoves(p, pieceWord(sq, PAWN, c), push, list, n, 0);
         }
     }
     for (u64 b = pawns & pin; b;) {
@@ -243,83 +238,83 @@ static KELVARIS_ALWAYS_INLINE void nonCapsStage(u64 ch, int c, int k, u64 pin, L
         }
         if (onSeventh(sq, c)) {
             if (dir == DIR_FILE) {
-                regPromotions(sq, c, push, list, n, 0, 0);
+                regPromotions(p, sq, c, push, list, n, 0, 0);
             } else {
-                const u64 caps = pinnedPawnCaptures(sq, c, k, enemy);
-                if (caps) regPromotions(sq, c, caps, list, n, 1, 0);
+                const u64 caps = pinnedPawnCaptures(p, sq, c, k, enemy);
+                if (caps) regPromotions(p, sq, c, caps, list, n, 1, 0);
             }
         } else {
-            regMoves(pieceWord(sq, PAWN, c), push, list, n, 0);
+            regMoves(p, pieceWord(sq, PAWN, c), push, list, n, 0);
         }
     }
-    for (u64 b = own & pieceb[KNIGHT] & ~pin; b;) {
+    for (u64 b = own & p.pieceb[KNIGHT] & ~pin; b;) {
         const int sq = pullLsb(&b);
-        regMoves(pieceWord(sq, KNIGHT, c), nmoves[sq] & empty, list, n, 0);
+        regMoves(p, pieceWord(sq, KNIGHT, c), nmoves[sq] & empty, list, n, 0);
     }
-    const bool mayCastle = (flags & CASTLE_ALL) && !ch;
-    for (u64 b = own & pieceb[ROOK] & ~pin; b;) {
+    const bool mayCastle = (p.flags & CASTLE_ALL) && !ch;
+    for (u64 b = own & p.pieceb[ROOK] & ~pin; b;) {
         const int sq = pullLsb(&b);
-        regMoves(pieceWord(sq, ROOK, c), (REUSE ? att[sq] : rookAttacks(o, sq)) & empty, list, n, 0);
-        if (mayCastle) castlingFor(sq, c, o, list, n);
+        regMoves(p, pieceWord(sq, ROOK, c), (REUSE ? att[sq] : rookAttacks(o, sq)) & empty, list, n, 0);
+        if (mayCastle) castlingFor(p, sq, c, o, list, n);
     }
-    for (u64 b = own & pieceb[BISHOP] & ~pin; b;) {
+    for (u64 b = own & p.pieceb[BISHOP] & ~pin; b;) {
         const int sq = pullLsb(&b);
-        regMoves(pieceWord(sq, BISHOP, c), (REUSE ? att[sq] : bishopAttacks(o, sq)) & empty, list, n, 0);
+        regMoves(p, pieceWord(sq, BISHOP, c), (REUSE ? att[sq] : bishopAttacks(o, sq)) & empty, list, n, 0);
     }
-    for (u64 b = own & pieceb[QUEEN] & ~pin; b;) {
+    for (u64 b = own & p.pieceb[QUEEN] & ~pin; b;) {
         const int sq = pullLsb(&b);
         const u64 a = REUSE ? att[sq] : rookAttacks(o, sq) | bishopAttacks(o, sq);
-        regMoves(pieceWord(sq, QUEEN, c), a & empty, list, n, 0);
+        regMoves(p, pieceWord(sq, QUEEN, c), a & empty, list, n, 0);
     }
-    for (u64 b = pin & (pieceb[BISHOP] | pieceb[ROOK] | pieceb[QUEEN]); b;) {
+    for (u64 b = pin & (p.pieceb[BISHOP] | p.pieceb[ROOK] | p.pieceb[QUEEN]); b;) {
         const int sq = pullLsb(&b);
-        const int piece = identPiece(sq);
+        const int piece = identPiece(p, sq);
         const u64 a = REUSE ? att[sq] : pinnedSliderTargets(sq, piece, k, o);
-        regMoves(pieceWord(sq, piece, c), a & empty, list, n, 0);
+        regMoves(p, pieceWord(sq, piece, c), a & empty, list, n, 0);
     }
 }
 
-void generateNonCaps(u64 ch, int c, int k, u64 pin, Move* list, int* n) {
-    nonCapsStage<false>(ch, c, k, pin, list, n, nullptr);
+void generateNonCaps(Position& p, u64 ch, int c, int k, u64 pin, Move* list, int* n) {
+    nonCapsStage<false>(p, ch, c, k, pin, list, n, nullptr);
 }
 
-void generateAll(int c, int k, u64 pin, Move* list, int* n) {
+void generateAll(Position& p, int c, int k, u64 pin, Move* list, int* n) {
     u64 att[64];
-    capsStage<true>(c, k, pin, list, n, att);
-    nonCapsStage<true>(0, c, k, pin, list, n, att);
+    capsStage<true>(p, c, k, pin, list, n, att);
+    nonCapsStage<true>(p, 0, c, k, pin, list, n, att);
 }
 
 template <class List>
-static KELVARIS_ALWAYS_INLINE int checkEscStage(u64 ch, u64 allowed, int c, int k, List* list, int* n) {
-    const u64 enemy = colorb[c ^ 1];
+static KELVARIS_ALWAYS_INLINE int checkEscStage(Position& p, u64 ch, u64 allowed, int c, int k, List* list, int* n) {
+    const u64 enemy = p.colorb[c ^ 1];
     const Move kw = pieceWord(k, KING, c);
 
     // Without the king on the board, the square behind it on a checking line counts as attacked.
-    colorb[c] ^= BIT[k];
-    regKings(kw, kmoves[k] & enemy, list, n, c, 1);
-    regKings(kw, kmoves[k] & ~(colorb[0] | colorb[1]), list, n, c, 0);
-    colorb[c] ^= BIT[k];
+    p.colorb[c] ^= BIT[k];
+    regKings(p, kw, kmoves[k] & enemy, list, n, c, 1);
+    regKings(p, kw, kmoves[k] & ~(p.colorb[0] | p.colorb[1]), list, n, c, 0);
+    p.colorb[c] ^= BIT[k];
 
     if (ch & (ch - 1)) return bitcnt(ch);
 
-    const u64 own = colorb[c], o = own | enemy, ownPawns = own & pieceb[PAWN];
+    const u64 own = p.colorb[c], o = own | enemy, ownPawns = own & p.pieceb[PAWN];
     const int v = getLsb(ch);
-    for (u64 b = allowed & ((pcaps[64 * (c ^ 1) + v] & ownPawns) | reach(v, c ^ 1)); b;) {
+    for (u64 b = allowed & ((pcaps[64 * (c ^ 1) + v] & ownPawns) | reach(p, v, c ^ 1)); b;) {
         const int sq = pullLsb(&b);
-        const int piece = identPiece(sq);
+        const int piece = identPiece(p, sq);
         if (piece == PAWN && onSeventh(sq, c))
-            regPromotions(sq, c, ch, list, n, 1, 1);
+            regPromotions(p, sq, c, ch, list, n, 1, 1);
         else
-            regMovesCaps(pieceWord(sq, piece, c), ch, 0, list, n);
+            regMovesCaps(p, pieceWord(sq, piece, c), ch, 0, list, n);
     }
 
     // En passant takes a checking pawn, or (in a set-up position) lands
     // between the king and a checking slider.
-    const int ep = flags & EP_MASK;
+    const int ep = p.flags & EP_MASK;
     if (ep) {
         for (u64 b = allowed & ownPawns & pcaps[64 * (c ^ 1) + ep]; b;) {
             const int sq = pullLsb(&b);
-            if (epLegal(sq, ep, c, k)) regMovesCaps(pieceWord(sq, PAWN, c), BIT[ep], 0, list, n);
+            if (epLegal(p, sq, ep, c, k)) regMovesCaps(p, pieceWord(sq, PAWN, c), BIT[ep], 0, list, n);
         }
     }
 
@@ -333,95 +328,103 @@ static KELVARIS_ALWAYS_INLINE int checkEscStage(u64 ch, u64 allowed, int c, int 
     const int doubleRank = c == WHITE ? 3 : 4;
     while (between) {
         const int b = pullLsb(&between);
-        for (u64 blockers = allowed & reach(b, c ^ 1); blockers;) {
+        for (u64 blockers = allowed & reach(p, b, c ^ 1); blockers;) {
             const int sq = pullLsb(&blockers);
-            regMovesCaps(pieceWord(sq, identPiece(sq), c), 0, BIT[b], list, n);
+            regMovesCaps(p, pieceWord(sq, identPiece(p, sq), c), 0, BIT[b], list, n);
         }
         const int s = b - forward;
         if (s < 0 || s > 63) continue;
         if (BIT[s] & ownPawns & allowed) {
             if (onSeventh(s, c))
-                regPromotions(s, c, BIT[b], list, n, 0, 1);
+                regPromotions(p, s, c, BIT[b], list, n, 0, 1);
             else
-                regMovesCaps(pieceWord(s, PAWN, c), 0, BIT[b], list, n);
+                regMovesCaps(p, pieceWord(s, PAWN, c), 0, BIT[b], list, n);
         }
         if (rankOf(b) == doubleRank && !(o & BIT[s])) {
             const int s2 = s - forward;
-            if (BIT[s2] & ownPawns & allowed) regMovesCaps(pieceWord(s2, PAWN, c), 0, BIT[b], list, n);
+            if (BIT[s2] & ownPawns & allowed) regMovesCaps(p, pieceWord(s2, PAWN, c), 0, BIT[b], list, n);
         }
     }
     return 1;
 }
 
-int generateCheckEsc(u64 ch, u64 allowed, int c, int k, Move* list, int* n) {
-    return checkEscStage(ch, allowed, c, k, list, n);
+int generateCheckEsc(Position& p, u64 ch, u64 allowed, int c, int k, Move* list, int* n) {
+    return checkEscStage(p, ch, allowed, c, k, list, n);
 }
 
 template <class Bits>
-static KELVARIS_ALWAYS_INLINE int countAllWith(int c, int k, u64 pin) {
+static KELVARIS_ALWAYS_INLINE int countAllWith(Position& p, int c, int k, u64 pin) {
     CountOnly<Bits> counter;
     // Against two pieces or fewer (kings and pawns aside) one map of the
     // opponent's attacks costs less than testing the king's squares one by one.
-    u64 officers = colorb[c ^ 1] & ~pieceb[PAWN] & ~pieceb[KING];
+    u64 officers = p.colorb[c ^ 1] & ~p.pieceb[PAWN] & ~p.pieceb[KING];
     officers &= officers - 1;
     if (!(officers & (officers - 1))) {
-        counter.attacks = opponentAttacks(c);
+        counter.attacks = opponentAttacks(p, c);
         counter.mapped = true;
     }
     u64 att[64];
     int n = 0;
-    capsStage<true>(c, k, pin, &counter, &n, att);
-    nonCapsStage<true>(0, c, k, pin, &counter, &n, att);
+    capsStage<true>(p, c, k, pin, &counter, &n, att);
+    nonCapsStage<true>(p, 0, c, k, pin, &counter, &n, att);
     return n;
 }
 
 template <class Bits>
-static KELVARIS_ALWAYS_INLINE int countCheckEscWith(u64 ch, u64 allowed, int c, int k) {
+static KELVARIS_ALWAYS_INLINE int countCheckEscWith(Position& p, u64 ch, u64 allowed, int c, int k) {
     CountOnly<Bits> counter;
     int n = 0;
-    checkEscStage(ch, allowed, c, k, &counter, &n);
+    checkEscStage(p, ch, allowed, c, k, &counter, &n);
     return n;
 }
 
 #if defined(KELVARIS_POPCOUNT_DISPATCH)
-KELVARIS_POPCOUNT_TARGET static int countAllHard(int c, int k, u64 pin) { return countAllWith<HardBits>(c, k, pin); }
-KELVARIS_POPCOUNT_TARGET static int countCheckEscHard(u64 ch, u64 allowed, int c, int k) {
-    return countCheckEscWith<HardBits>(ch, allowed, c, k);
+KELVARIS_POPCOUNT_TARGET static int countAllHard(Position& p, int c, int k, u64 pin) { return countAllWith<HardBits>(p, c, k, pin); }
+KELVARIS_POPCOUNT_TARGET static int countCheckEscHard(Position& p, u64 ch, u64 allowed, int c, int k) {
+    return countCheckEscWith<HardBits>(p, ch, allowed, c, k);
 }
 #endif
 
-int countAll(int c, int k, u64 pin) {
+int countAll(Position& p, int c, int k, u64 pin) {
 #if defined(KELVARIS_POPCOUNT_DISPATCH)
-    if (hasPopcount) return countAllHard(c, k, pin);
+    if (hasPopcount) return countAllHard(p, c, k, pin);
 #endif
-    return countAllWith<TableBits>(c, k, pin);
+    return countAllWith<TableBits>(p, c, k, pin);
 }
 
-int countCheckEsc(u64 ch, u64 allowed, int c, int k) {
+int countCheckEsc(Position& p, u64 ch, u64 allowed, int c, int k) {
 #if defined(KELVARIS_POPCOUNT_DISPATCH)
-    if (hasPopcount) return countCheckEscHard(ch, allowed, c, k);
+    if (hasPopcount) return countCheckEscHard(p, ch, allowed, c, k);
 #endif
-    return countCheckEscWith<TableBits>(ch, allowed, c, k);
+    return countCheckEscWith<TableBits>(p, ch, allowed, c, k);
 }
 
-int generate(u64 ch, int c, int ply, int caps, int noncaps) {
-    movenum[ply] = 0;
-    const u64 pin = pinsOn(kingpos[c], c);
+int generate(Position& p, u64 ch, int c, Move* list, int* n, int caps, int noncaps) {
+    *n = 0;
+    const int k = p.kingpos[c];
+    const u64 pin = pinsOn(p, k, c);
     if (ch)
-        generateCheckEsc(ch, ~pin, c, kingpos[c], movelist[ply], &movenum[ply]);
+        generateCheckEsc(p, ch, ~pin, c, k, list, n);
     else if (caps && noncaps)
-        generateAll(c, kingpos[c], pin, movelist[ply], &movenum[ply]);
+        generateAll(p, c, k, pin, list, n);
     else {
-        if (caps) generateCaps(0, c, kingpos[c], pin, movelist[ply], &movenum[ply]);
-        if (noncaps) generateNonCaps(0, c, kingpos[c], pin, movelist[ply], &movenum[ply]);
+        if (caps) generateCaps(p, 0, c, k, pin, list, n);
+        if (noncaps) generateNonCaps(p, 0, c, k, pin, list, n);
     }
-    return movenum[ply];
+    return *n;
 }
 
-bool isLegalMove(Move m, int c) {
-    generate(checkersOf(c), c, 0, 1, 1);
-    for (int i = 0; i < movenum[0]; i++)
-        if (movelist[0][i] == m) return true;
+int generateLegal(Position& p, int c, Move* list) {
+    int n;
+    return generate(p, checkersOf(p, c), c, list, &n, 1, 1);
+}
+
+bool isLegalMove(Position& p, Move m, int c) {
+    if (!m) return false;
+    Move list[MAX_MOVES];
+    const int n = generateLegal(p, c, list);
+    for (int i = 0; i < n; i++)
+        if (list[i] == m) return true;
     return false;
 }
 

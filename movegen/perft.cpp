@@ -13,31 +13,29 @@ static void printDivideLine(Move m, uint64_t leaves) {
     std::printf(" %llu\n", static_cast<unsigned long long>(leaves));
 }
 
-uint64_t perft(int c, int d, int print) {
-    const int slot = 63 - d;
-    const int k = kingpos[c];
-    const u64 ch = attacked(k, c);
-    const u64 pin = pinsOn(k, c);
+uint64_t perft(Position& p, int c, int d, int print) {
+    const int k = p.kingpos[c];
+    const u64 ch = attacked(p, k, c);
+    const u64 pin = pinsOn(p, k, c);
     // The last ply is counted without building its list: every generated
     // move is legal, so its length is all that is needed.
-    if (d == 1 && !print) return static_cast<uint64_t>(ch ? countCheckEsc(ch, ~pin, c, k) : countAll(c, k, pin));
-    Move* list = movelist[slot];
-    int* n = &movenum[slot];
-    *n = 0;
+    if (d == 1 && !print) return static_cast<uint64_t>(ch ? countCheckEsc(p, ch, ~pin, c, k) : countAll(p, c, k, pin));
+    Move list[MAX_MOVES];
+    int n = 0;
     if (ch) {
-        generateCheckEsc(ch, ~pin, c, k, list, n);
+        generateCheckEsc(p, ch, ~pin, c, k, list, &n);
     } else {
-        generateAll(c, k, pin, list, n);
+        generateAll(p, c, k, pin, list, &n);
     }
 
     uint64_t total = 0;
-    for (int i = 0; i < *n; i++) {
+    for (int i = 0; i < n; i++) {
         const Move m = list[i];
         uint64_t leaves = 1;
         if (d > 1) {
-            doMove(m, c);
-            leaves = perft(c ^ 1, d - 1, 0);
-            undoMove(m, c);
+            doMove(p, m, c);
+            leaves = perft(p, c ^ 1, d - 1, 0);
+            undoMove(p, m, c);
         }
         if (print) printDivideLine(m, leaves);
         total += leaves;

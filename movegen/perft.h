@@ -1,6 +1,7 @@
 // Counting the leaves of the legal move tree.
 #pragma once
 #include <cstdint>
+#include "board/position.h"
 
 namespace kelvaris {
 
@@ -8,6 +9,6 @@ constexpr int PERFT_MAX_DEPTH = 63;
 
 // Leaf count of side c's tree to depth d (1..63). With print set, one line per
 // root move with its count, in generation order.
-uint64_t perft(int c, int d, int print);
+uint64_t perft(Position& p, int c, int d, int print);
 
 }  // namespace kelvaris

@@ -4,21 +4,21 @@
 
 namespace kelvaris {
 
-int swap(Move m) {
-    const int c = ONMV(m), f = FROM(m), t = TO(m), p = PIECE(m), x = CAP(m);
-    const u64 saved0 = colorb[0], saved1 = colorb[1];
-    const u64 straight = pieceb[ROOK] | pieceb[QUEEN];
-    const u64 diagonal = pieceb[BISHOP] | pieceb[QUEEN];
+int swap(Position& p, Move m) {
+    const int c = ONMV(m), f = FROM(m), t = TO(m), piece = PIECE(m), x = CAP(m);
+    const u64 saved0 = p.colorb[0], saved1 = p.colorb[1];
+    const u64 straight = p.pieceb[ROOK] | p.pieceb[QUEEN];
+    const u64 diagonal = p.pieceb[BISHOP] | p.pieceb[QUEEN];
 
-    u64 attackers = (pcaps[64 * BLACK + t] & pieceb[PAWN] & colorb[WHITE]) |
-                    (pcaps[64 * WHITE + t] & pieceb[PAWN] & colorb[BLACK]) | reach(t, WHITE) | reach(t, BLACK);
+    u64 attackers = (pcaps[64 * BLACK + t] & p.pieceb[PAWN] & p.colorb[WHITE]) |
+                    (pcaps[64 * WHITE + t] & p.pieceb[PAWN] & p.colorb[BLACK]) | reach(p, t, WHITE) | reach(p, t, BLACK);
     int s[33];
     s[0] = pval[x];
-    colorb[c] ^= BIT[f];
-    int onSquare = pval[p];
+    p.colorb[c] ^= BIT[f];
+    int onSquare = pval[piece];
 
-    u64 o = colorb[0] | colorb[1];
-    if (p != KNIGHT && p != KING) {
+    u64 o = p.colorb[0] | p.colorb[1];
+    if (piece != KNIGHT && piece != KING) {
         if (!((f ^ t) & 0x38) || !((f ^ t) & 7))
             attackers |= (rankAttacks(o, t) | fileAttacks(o, t)) & o & straight;
         else
@@ -33,15 +33,15 @@ int swap(Move m) {
         int type = 0;
         u64 candidates = 0;
         for (int i = 0; i < 5; i++) {
-            candidates = attackers & pieceb[order[i]] & colorb[side];
+            candidates = attackers & p.pieceb[order[i]] & p.colorb[side];
             if (candidates) {
                 type = order[i];
                 break;
             }
         }
         if (!type) break;
-        colorb[side] ^= getLowestBit(candidates);
-        o = colorb[0] | colorb[1];
+        p.colorb[side] ^= getLowestBit(candidates);
+        o = p.colorb[0] | p.colorb[1];
         if (type == PAWN || type == BISHOP || type == QUEEN)
             attackers |= (diag45Attacks(o, t) | diag135Attacks(o, t)) & o & diagonal;
         if (type == ROOK || type == QUEEN) attackers |= (rankAttacks(o, t) | fileAttacks(o, t)) & o & straight;
@@ -53,8 +53,8 @@ int swap(Move m) {
     for (int k = n; k >= 1; k--)
         if (s[k] > -s[k - 1]) s[k - 1] = -s[k];
 
-    colorb[0] = saved0;
-    colorb[1] = saved1;
+    p.colorb[0] = saved0;
+    p.colorb[1] = saved1;
     return s[0];
 }
 

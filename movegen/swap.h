@@ -4,7 +4,8 @@
 
 namespace kelvaris {
 
-// Material the side playing capture m can secure on its target square.
-int swap(Move m);
+// Material the side playing capture m can secure on its target square. The
+// position is as before when it returns.
+int swap(Position& p, Move m);
 
 }  // namespace kelvaris

@@ -1,16 +1,40 @@
-// The input poll, per platform.
+// Standard input, read without ever holding up a search: the bytes that have
+// arrived are kept until their line is complete, so a line written in pieces
+// stops nothing while it comes in.
 #pragma once
+#include <cstddef>
 
 namespace kelvaris {
 
-// Non-zero when a line (or the end of input) is waiting on standard input.
-int bioskey();
+// Longest line, end mark included. A longer line is refused whole: its rest
+// is never taken for a line of its own.
+constexpr int INPUT_LINE_SIZE = 1 << 16;
+constexpr int INPUT_LINE_LIMIT = INPUT_LINE_SIZE - 2;
 
-// Input lines from memory instead of standard input, for the command-loop
-// fuzz target: readLine takes each line from here (like fgets with the given
-// size; false at the end of input), and bioskey then always reports a
-// waiting line or the end of input.
-using LineSource = bool (*)(char* buf, int size);
-extern LineSource lineSource;
+enum LineStatus : int {
+    LINE_OK,        // a line, without its line end
+    LINE_TOO_LONG,  // a line longer than INPUT_LINE_LIMIT, dropped
+    LINE_NONE,      // no complete line yet (only when not waiting)
+    LINE_EOF,       // the input has ended
+};
+
+// The next line into buf (INPUT_LINE_SIZE bytes). With wait, blocks until a
+// line or the end of input is there; without, never blocks. A last line
+// without its line end counts once the input has ended.
+LineStatus readLine(char* buf, bool wait);
+
+// Takes in what has arrived without waiting; true when a complete line or
+// the end of input is there to be read. The system is asked at most about
+// once a millisecond; in between only what has already arrived counts.
+bool inputWaiting();
+
+// Where the bytes come from instead of standard input: the command-loop fuzz
+// targets feed input from memory, the browser build the lines a page posts.
+// Each call copies the next bytes that have arrived into buf (at most size)
+// and returns how many; without wait it returns 0 when nothing has arrived,
+// with wait it returns only once something has. -1: the input has ended.
+// Null: standard input. Setting a source forgets whatever was read before.
+using InputSource = int (*)(char* buf, int size, bool wait);
+void setInputSource(InputSource source);
 
 }  // namespace kelvaris

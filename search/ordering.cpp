@@ -4,12 +4,9 @@
 
 namespace kelvaris {
 
-Move killer[128];
-int32_t history[4096];
-
-void ageOrdering() {
-    for (int i = 1; i < 128; i++) killer[i - 1] = killer[i];
-    std::memset(history, 0, sizeof(history));
+void ageOrdering(Ordering& o) {
+    for (int i = 1; i < KILLER_SLOTS; i++) o.killer[i - 1] = o.killer[i];
+    std::memset(o.history, 0, sizeof(o.history));
 }
 
 }  // namespace kelvaris

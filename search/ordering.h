@@ -1,11 +1,20 @@
 // Picking the next move to search: victims first, then killer and history.
 #pragma once
+#include <cstdint>
 #include "board/moves.h"
 
 namespace kelvaris {
 
-extern Move killer[128];
-extern int32_t history[4096];
+constexpr int KILLER_SLOTS = 128;
+constexpr int HISTORY_SIZE = 4096;
+
+// What the search remembers about quiet moves: the killer of each ply and a
+// cut-off count per pair of squares. The game keeps it between searches and
+// ages it with every game move.
+struct Ordering {
+    Move killer[KILLER_SLOTS];
+    int32_t history[HISTORY_SIZE];
+};
 
 // Chooses among list[i..n-1] the move taking the most valuable piece; the
 // chosen slot gets list[i].
@@ -25,10 +34,10 @@ inline Move qpick(Move* list, int n, int i) {
 
 // Among list[i..n-1] the move with the highest history count, the first of
 // equal counts; the chosen slot gets list[i]. No branch on the counts.
-inline Move historyPick(Move* list, int n, int i) {
-    int best = i, bestValue = history[list[i] & 0xfff];
+inline Move historyPick(const Ordering& o, Move* list, int n, int i) {
+    int best = i, bestValue = o.history[list[i] & 0xfff];
     for (int j = i + 1; j < n; j++) {
-        const int v = history[list[j] & 0xfff];
+        const int v = o.history[list[j] & 0xfff];
         const bool better = v > bestValue;
         best = better ? j : best;
         bestValue = better ? v : bestValue;
@@ -40,18 +49,27 @@ inline Move historyPick(Move* list, int n, int i) {
 
 // The killer of the ply at once if present, else the highest history count.
 // Counts are never negative, so the first entry always makes a candidate.
-inline Move spick(Move* list, int n, int i, int ply) {
+inline Move spick(const Ordering& o, Move* list, int n, int i, int ply) {
     for (int j = i; j < n; j++) {
-        if (list[j] == killer[ply]) {
+        if (list[j] == o.killer[ply]) {
             const Move m = list[j];
             if (j != i) list[j] = list[i];
             return m;
         }
     }
-    return historyPick(list, n, i);
+    return historyPick(o, list, n, i);
 }
 
-// Game moves age the ordering memory: killers move one ply nearer the root.
-void ageOrdering();
+// A quiet move that cut off: the ply's killer, one more count. A count that
+// has reached the top stays there (hours of analysis can get that far).
+inline void rememberCutoff(Ordering& o, Move m, int ply) {
+    o.killer[ply] = m;
+    int32_t& h = o.history[m & 0xfff];
+    if (h < INT32_MAX) h++;
+}
+
+// Game moves age the ordering memory: killers move one ply nearer the root,
+// the counts start again.
+void ageOrdering(Ordering& o);
 
 }  // namespace kelvaris

@@ -1,26 +1,24 @@
 #include "search/quiesce.h"
 
 #include "eval/eval.h"
-#include "movegen/generate.h"
 #include "movegen/swap.h"
-#include "search/ordering.h"
-#include "search/search.h"
 
 namespace kelvaris {
 
-uint64_t qnodes;
+int staticScore(SearchThread& t, int side) {
+    t.evals++;
+    return eval(t, side) + (side == WHITE ? t.mat : -t.mat);
+}
 
-int staticScore(int side) { return eval(side) + (side == WHITE ? mat : -mat); }
-
-int quiesce(u64 ch, int side, int ply, int alpha, int beta) {
-    if (ply == 63) return staticScore(side);
+int quiesce(SearchThread& t, u64 ch, int side, int ply, int alpha, int beta) {
+    if (ply == 63) return staticScore(t, side);
     const int opp = side ^ 1;
-    const int material = side == WHITE ? mat : -mat;
+    const int material = side == WHITE ? t.mat : -t.mat;
     int best = -INF;
     if (!ch) {
         if (material - QUIESCE_MARGIN >= beta) return beta;
         if (material + QUIESCE_MARGIN > alpha) {
-            best = staticScore(side);
+            best = staticScore(t, side);
             if (best > alpha) {
                 if (best >= beta) return beta;
                 alpha = best;
@@ -28,32 +26,32 @@ int quiesce(u64 ch, int side, int ply, int alpha, int beta) {
         }
     }
 
-    Move* list = movelist[ply];
-    int* n = &movenum[ply];
+    Move* list = t.movelist[ply];
+    int* n = &t.movenum[ply];
     *n = 0;
-    const u64 pin = pinsOn(kingpos[side], side);
+    const u64 pin = pinsOn(t, t.kingpos[side], side);
     if (ch) {
-        generateCheckEsc(ch, ~pin, side, kingpos[side], list, n);
+        generateCheckEsc(t, ch, ~pin, side, t.kingpos[side], list, n);
         if (*n == 0) return ply - INF;
     } else {
-        generateCaps(0, side, kingpos[side], pin, list, n);
+        generateCaps(t, 0, side, t.kingpos[side], pin, list, n);
     }
 
     for (int i = 0; i < *n; i++) {
         const Move m = qpick(list, *n, i);
         // Losing captures by a heavier piece are not worth a look outside check.
-        if (!ch && !PROM(m) && pval[PIECE(m)] > pval[CAP(m)] && swap(m) < 0) continue;
-        doMove(m, side);
-        qnodes++;
-        pollOnInterval();
+        if (!ch && !PROM(m) && pval[PIECE(m)] > pval[CAP(m)] && swap(t, m) < 0) continue;
+        doMove(t, m, side);
+        t.qnodes++;
+        nodeCounted(t);
         // An aborted search unwinds with 0, like an aborted search node.
-        if (sabort) {
-            undoMove(m, side);
+        if (aborted(t)) {
+            undoMove(t, m, side);
             return 0;
         }
-        const int v = -quiesce(checkersOf(opp), opp, ply + 1, -beta, -alpha);
-        undoMove(m, side);
-        if (sabort) return 0;
+        const int v = -quiesce(t, checkersOf(t, opp), opp, ply + 1, -beta, -alpha);
+        undoMove(t, m, side);
+        if (aborted(t)) return 0;
         if (v > best) {
             if (v > alpha) {
                 if (v >= beta) return beta;
@@ -63,7 +61,7 @@ int quiesce(u64 ch, int side, int ply, int alpha, int beta) {
         }
     }
     if (best > -INF) return best;
-    return staticScore(side);
+    return staticScore(t, side);
 }
 
 }  // namespace kelvaris

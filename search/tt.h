@@ -12,8 +12,8 @@ constexpr u64 DB_INDEX = (1ULL << DB_BITS) - 1;
 constexpr u64 DP_INDEX = (1ULL << DP_BITS) - 1;
 constexpr u64 DB_UPPER = 1ULL << 16;
 
-inline u64 boundKey(int side, int depth) {
-    return hashb ^ hashxor[KEY_STATE_WHITE + flags] ^ hashxor[KEY_DEPTH + 2 * depth + side];
+inline u64 boundKey(const Position& p, int side, int depth) {
+    return p.hashb ^ hashxor[KEY_STATE_WHITE + p.flags] ^ hashxor[KEY_DEPTH + 2 * depth + side];
 }
 
 void clearTables();

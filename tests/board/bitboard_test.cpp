@@ -113,11 +113,11 @@ TEST_F(Bitboard, IdentPieceNamesEveryOccupantAndEmptyIsTheMarker) {
             int colour = -1;
             want = _getpiece(ch, &colour);
         }
-        EXPECT_EQ(identPiece(s), want) << s;
+        EXPECT_EQ(identPiece(pos, s), want) << s;
     }
-    EXPECT_EQ(identPiece(sq("e4")), PAWN);
-    EXPECT_EQ(identPiece(sq("e1")), KING);
-    EXPECT_EQ(identPiece(sq("d4")), ENP);
+    EXPECT_EQ(identPiece(pos, sq("e4")), PAWN);
+    EXPECT_EQ(identPiece(pos, sq("e1")), KING);
+    EXPECT_EQ(identPiece(pos, sq("d4")), ENP);
 }
 
 TEST_F(Bitboard, GetpieceReadsLettersOfBothColours) {

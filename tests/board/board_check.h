@@ -6,18 +6,19 @@
 #include "board/keys.h"
 #include "board/position.h"
 #include "board/validate.h"
+#include "support/engine_setup.h"
 
 namespace board_check {
 
 using namespace kelvaris;
 
 // The piece-square part of the key, XORed together from the boards.
-inline u64 scratchHash() { return hashFromScratch(); }
+inline u64 scratchHash(const Position& p = pos) { return hashFromScratch(p); }
 
 // The engine's own validator (colour and piece boards, kings, material, key,
 // castling rights, en-passant square, halfmove counter) as a test assertion.
-inline ::testing::AssertionResult positionIsConsistent() {
-    const char* problem = positionProblem();
+inline ::testing::AssertionResult positionIsConsistent(const Position& p = pos) {
+    const char* problem = positionProblem(p);
     if (!problem) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << problem;
 }

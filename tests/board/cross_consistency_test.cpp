@@ -139,7 +139,7 @@ TEST_F(CrossConsistency, PerftCounts) {
     };
     for (const Case& c : cases) {
         setPosition(c.fen);
-        EXPECT_EQ(perft(onmove, c.depth, 0), c.leaves) << c.fen;
+        EXPECT_EQ(perft(pos, pos.onmove, c.depth, 0), c.leaves) << c.fen;
     }
 }
 

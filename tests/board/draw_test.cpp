@@ -12,31 +12,31 @@ class Draw : public ::testing::Test {
     // Plays a move the way the game record does: make it, then note the
     // repetition key of the position reached, with the other side to move.
     void play(const char* from, const char* to, int piece, int side, int cap = 0) {
-        doMove(makeMove(sq(from), sq(to), 0, piece, side, cap), side);
-        hstack[plyIndex()] = repetitionKey(side ^ 1);
+        doMove(pos, makeMove(sq(from), sq(to), 0, piece, side, cap), side);
+        pos.hstack[plyIndex(pos)] = repetitionKey(pos, side ^ 1);
     }
 };
 
 TEST_F(Draw, KnightsOutAndBackRepeatThePosition) {
     setPosition(sfen);
-    const u64 start = repetitionKey(WHITE);
+    const u64 start = repetitionKey(pos, WHITE);
     for (int round = 1; round <= 2; round++) {
         play("g1", "f3", KNIGHT, WHITE);
         play("b8", "c6", KNIGHT, BLACK);
         play("f3", "g1", KNIGHT, WHITE);
         // In the second round black's position repeats one of the first.
         if (round == 2) {
-            EXPECT_EQ(isDraw(repetitionKey(BLACK), 1), DRAW_REPETITION);
+            EXPECT_EQ(isDraw(pos, repetitionKey(pos, BLACK), 1), DRAW_REPETITION);
         }
         play("c6", "b8", KNIGHT, BLACK);
-        ASSERT_EQ(repetitionKey(WHITE), start);
-        ASSERT_EQ(count, 4 * round * 1025);
+        ASSERT_EQ(repetitionKey(pos, WHITE), start);
+        ASSERT_EQ(pos.count, 4 * round * 1025);
         if (round == 1) {
-            EXPECT_EQ(isDraw(start, 1), DRAW_REPETITION);
-            EXPECT_EQ(isDraw(start, 2), DRAW_NONE);
+            EXPECT_EQ(isDraw(pos, start, 1), DRAW_REPETITION);
+            EXPECT_EQ(isDraw(pos, start, 2), DRAW_NONE);
         } else {
-            EXPECT_EQ(isDraw(start, 2), DRAW_REPETITION);
-            EXPECT_EQ(isDraw(start, 3), DRAW_NONE);
+            EXPECT_EQ(isDraw(pos, start, 2), DRAW_REPETITION);
+            EXPECT_EQ(isDraw(pos, start, 3), DRAW_NONE);
         }
     }
 }
@@ -45,11 +45,11 @@ TEST_F(Draw, KnightsOutAndBackRepeatThePosition) {
 // capture or pawn move and no further.
 TEST_F(Draw, RepetitionScanCoversExactlyTheHalfmoveWindow) {
     setPosition("4k3/8/8/8/8/8/8/R3K3 w - - 6 11");
-    ASSERT_EQ(plyIndex(), 20);
-    const u64 key = repetitionKey(WHITE);
+    ASSERT_EQ(plyIndex(pos), 20);
+    const u64 key = repetitionKey(pos, WHITE);
     // The set-up entry at the current ply is the position itself, not an earlier one.
-    ASSERT_EQ(hstack[20], key);
-    EXPECT_EQ(isDraw(key, 1), DRAW_NONE);
+    ASSERT_EQ(pos.hstack[20], key);
+    EXPECT_EQ(isDraw(pos, key, 1), DRAW_NONE);
 
     struct Case {
         int planted[2];
@@ -65,10 +65,10 @@ TEST_F(Draw, RepetitionScanCoversExactlyTheHalfmoveWindow) {
         {{18, 13}, 2, DRAW_NONE},
     };
     for (const Case& c : cases) {
-        for (int i = 0; i < 20; i++) hstack[i] = 0;
+        for (int i = 0; i < 20; i++) pos.hstack[i] = 0;
         for (int p : c.planted)
-            if (p >= 0) hstack[p] = key;
-        EXPECT_EQ(isDraw(key, c.n), c.code) << c.planted[0] << " " << c.planted[1] << " n=" << c.n;
+            if (p >= 0) pos.hstack[p] = key;
+        EXPECT_EQ(isDraw(pos, key, c.n), c.code) << c.planted[0] << " " << c.planted[1] << " n=" << c.n;
     }
 }
 
@@ -96,34 +96,34 @@ TEST_F(Draw, BareMaterialRightAfterACaptureOrPawnMove) {
     };
     for (const Case& c : cases) {
         setPosition(c.fen);
-        EXPECT_EQ(isDraw(repetitionKey(onmove), 2), c.code) << c.fen;
+        EXPECT_EQ(isDraw(pos, repetitionKey(pos, pos.onmove), 2), c.code) << c.fen;
     }
 
     // The capture that leaves king and bishop against king resets the
     // counter, so the material test sees it at once.
     setPosition("4k3/8/8/8/2B5/8/3p4/4K3 w - - 30 40");
-    EXPECT_EQ(isDraw(repetitionKey(WHITE), 2), DRAW_NONE);
+    EXPECT_EQ(isDraw(pos, repetitionKey(pos, WHITE), 2), DRAW_NONE);
     play("e1", "d2", KING, WHITE, PAWN);
-    EXPECT_EQ(halfmoves(), 0);
-    EXPECT_EQ(isDraw(repetitionKey(BLACK), 2), DRAW_MATERIAL);
+    EXPECT_EQ(halfmoves(pos), 0);
+    EXPECT_EQ(isDraw(pos, repetitionKey(pos, BLACK), 2), DRAW_MATERIAL);
     play("e8", "e7", KING, BLACK);
     play("d2", "e3", KING, WHITE);
     play("e7", "e8", KING, BLACK);
-    EXPECT_EQ(isDraw(repetitionKey(WHITE), 2), DRAW_MATERIAL);  // three quiet plies
+    EXPECT_EQ(isDraw(pos, repetitionKey(pos, WHITE), 2), DRAW_MATERIAL);  // three quiet plies
     play("e3", "e2", KING, WHITE);
-    EXPECT_EQ(isDraw(repetitionKey(BLACK), 2), DRAW_NONE);  // the fourth
+    EXPECT_EQ(isDraw(pos, repetitionKey(pos, BLACK), 2), DRAW_NONE);  // the fourth
 }
 
 TEST_F(Draw, FiftyMoveRule) {
     setPosition("4k3/8/8/8/8/8/8/R3K3 w - - 100 80");
-    EXPECT_EQ(isDraw(repetitionKey(WHITE), 2), DRAW_FIFTY);
+    EXPECT_EQ(isDraw(pos, repetitionKey(pos, WHITE), 2), DRAW_FIFTY);
     setPosition("4k3/8/8/8/8/8/8/R3K3 w - - 150 80");  // read as 100
-    EXPECT_EQ(isDraw(repetitionKey(WHITE), 2), DRAW_FIFTY);
+    EXPECT_EQ(isDraw(pos, repetitionKey(pos, WHITE), 2), DRAW_FIFTY);
     setPosition("4k3/8/8/8/8/8/8/R3K3 w - - 99 80");
-    EXPECT_EQ(isDraw(repetitionKey(WHITE), 2), DRAW_NONE);
+    EXPECT_EQ(isDraw(pos, repetitionKey(pos, WHITE), 2), DRAW_NONE);
     play("a1", "a2", ROOK, WHITE);
-    EXPECT_EQ(halfmoves(), 100);
-    EXPECT_EQ(isDraw(repetitionKey(BLACK), 2), DRAW_FIFTY);
+    EXPECT_EQ(halfmoves(pos), 100);
+    EXPECT_EQ(isDraw(pos, repetitionKey(pos, BLACK), 2), DRAW_FIFTY);
 }
 
 // A set-up with a long fifty-move count at the very start of the record
@@ -131,23 +131,23 @@ TEST_F(Draw, FiftyMoveRule) {
 // set-up position's own key stands.
 TEST_F(Draw, ScanStopsAtTheStartOfTheRecord) {
     setPosition("4k3/8/8/8/8/8/8/R3K3 w - - 90 1");
-    ASSERT_EQ(plyIndex(), 0);
-    const u64 start = repetitionKey(WHITE);
-    EXPECT_EQ(isDraw(start, 1), DRAW_NONE);
+    ASSERT_EQ(plyIndex(pos), 0);
+    const u64 start = repetitionKey(pos, WHITE);
+    EXPECT_EQ(isDraw(pos, start, 1), DRAW_NONE);
     play("a1", "a2", ROOK, WHITE);
-    EXPECT_EQ(isDraw(repetitionKey(BLACK), 1), DRAW_NONE);
+    EXPECT_EQ(isDraw(pos, repetitionKey(pos, BLACK), 1), DRAW_NONE);
     play("e8", "e7", KING, BLACK);
     play("a2", "a1", ROOK, WHITE);
     play("e7", "e8", KING, BLACK);
-    ASSERT_EQ(plyIndex(), 4);
-    EXPECT_EQ(isDraw(start, 1), DRAW_REPETITION);
-    EXPECT_EQ(isDraw(start, 2), DRAW_NONE);
+    ASSERT_EQ(plyIndex(pos), 4);
+    EXPECT_EQ(isDraw(pos, start, 1), DRAW_REPETITION);
+    EXPECT_EQ(isDraw(pos, start, 2), DRAW_NONE);
 
     setPosition("4k3/8/8/8/8/8/8/R3K3 b - - 97 1");
-    ASSERT_EQ(plyIndex(), 1);
-    EXPECT_EQ(isDraw(repetitionKey(BLACK), 1), DRAW_NONE);
+    ASSERT_EQ(plyIndex(pos), 1);
+    EXPECT_EQ(isDraw(pos, repetitionKey(pos, BLACK), 1), DRAW_NONE);
     play("e8", "d8", KING, BLACK);
-    EXPECT_EQ(isDraw(repetitionKey(WHITE), 1), DRAW_NONE);
+    EXPECT_EQ(isDraw(pos, repetitionKey(pos, WHITE), 1), DRAW_NONE);
 }
 
 }  // namespace

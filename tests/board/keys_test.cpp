@@ -41,7 +41,7 @@ TEST_F(Keys, PieceKeysLieWhereTheLayoutSays) {
     EXPECT_EQ(pieceKey(PAWN, BLACK, 0), hashxor[576]);
     EXPECT_EQ(pieceKey(QUEEN, BLACK, 63), hashxor[1023]);
     setPosition(sfen);
-    EXPECT_EQ(hashb, board_check::scratchHash());
+    EXPECT_EQ(pos.hashb, board_check::scratchHash());
 }
 
 TEST_F(Keys, RepetitionKeyTellsSideRightsAndEnPassantApart) {
@@ -56,10 +56,10 @@ TEST_F(Keys, RepetitionKeyTellsSideRightsAndEnPassantApart) {
     u64 placementKey = 0;
     for (const std::string& fen : variants) {
         setPosition(fen);
-        if (keys.empty()) placementKey = hashb;
-        EXPECT_EQ(hashb, placementKey) << fen;
-        keys.push_back(repetitionKey(onmove));
-        EXPECT_EQ(keys.back(), hashb ^ hashxor[1024 + 2048 * onmove + flags]) << fen;
+        if (keys.empty()) placementKey = pos.hashb;
+        EXPECT_EQ(pos.hashb, placementKey) << fen;
+        keys.push_back(repetitionKey(pos, pos.onmove));
+        EXPECT_EQ(keys.back(), pos.hashb ^ hashxor[1024 + 2048 * pos.onmove + pos.flags]) << fen;
     }
     std::vector<u64> sorted = keys;
     std::sort(sorted.begin(), sorted.end());
@@ -68,29 +68,29 @@ TEST_F(Keys, RepetitionKeyTellsSideRightsAndEnPassantApart) {
 
 TEST_F(Keys, BoundKeyAddsDepthButRepetitionKeyDoesNot) {
     setPosition(sfen);
-    const u64 rep = repetitionKey(WHITE);
-    EXPECT_NE(boundKey(WHITE, 3), boundKey(WHITE, 4));
-    EXPECT_NE(boundKey(WHITE, 3), boundKey(BLACK, 3));
-    EXPECT_EQ(boundKey(WHITE, 5), hashb ^ hashxor[1024 + flags] ^ hashxor[2048 + 10]);
+    const u64 rep = repetitionKey(pos, WHITE);
+    EXPECT_NE(boundKey(pos, WHITE, 3), boundKey(pos, WHITE, 4));
+    EXPECT_NE(boundKey(pos, WHITE, 3), boundKey(pos, BLACK, 3));
+    EXPECT_EQ(boundKey(pos, WHITE, 5), pos.hashb ^ hashxor[1024 + pos.flags] ^ hashxor[2048 + 10]);
     // Remaining depth is no part of the position, so nothing else moves.
-    EXPECT_EQ(repetitionKey(WHITE), rep);
+    EXPECT_EQ(repetitionKey(pos, WHITE), rep);
 }
 
 TEST_F(Keys, KnightsOutAndBackRestoreTheKey) {
     setPosition(sfen);
-    const u64 start = hashb;
+    const u64 start = pos.hashb;
     const Move out[2] = {makeMove(sq("g1"), sq("f3"), 0, KNIGHT, WHITE, 0),
                          makeMove(sq("b8"), sq("c6"), 0, KNIGHT, BLACK, 0)};
     const Move back[2] = {makeMove(sq("f3"), sq("g1"), 0, KNIGHT, WHITE, 0),
                           makeMove(sq("c6"), sq("b8"), 0, KNIGHT, BLACK, 0)};
-    doMove(out[0], WHITE);
-    EXPECT_NE(hashb, start);
-    doMove(out[1], BLACK);
-    doMove(back[0], WHITE);
-    EXPECT_NE(hashb, start);
-    doMove(back[1], BLACK);
-    EXPECT_EQ(hashb, start);
-    EXPECT_EQ(hashb, board_check::scratchHash());
+    doMove(pos, out[0], WHITE);
+    EXPECT_NE(pos.hashb, start);
+    doMove(pos, out[1], BLACK);
+    doMove(pos, back[0], WHITE);
+    EXPECT_NE(pos.hashb, start);
+    doMove(pos, back[1], BLACK);
+    EXPECT_EQ(pos.hashb, start);
+    EXPECT_EQ(pos.hashb, board_check::scratchHash());
 }
 
 }  // namespace

@@ -54,27 +54,27 @@ TEST_F(Moves, PawnDoubleStepSetsTheSquarePassedOver) {
     setPosition(sfen);
     const BoardSnapshot start = snapshot();
     const Move e2e4 = makeMove(sq("e2"), sq("e4"), 0, PAWN, WHITE, 0);
-    doMove(e2e4, WHITE);
-    EXPECT_EQ(flags, 0x3c0 | 20);
-    EXPECT_EQ(halfmoves(), 0);
-    EXPECT_EQ(plyIndex(), 1);
+    doMove(pos, e2e4, WHITE);
+    EXPECT_EQ(pos.flags, 0x3c0 | 20);
+    EXPECT_EQ(halfmoves(pos), 0);
+    EXPECT_EQ(plyIndex(pos), 1);
     EXPECT_TRUE(positionIsConsistent());
     // The next move of any kind clears the square again.
     const Move nf6 = makeMove(sq("g8"), sq("f6"), 0, KNIGHT, BLACK, 0);
-    doMove(nf6, BLACK);
-    EXPECT_EQ(flags, 0x3c0);
-    EXPECT_EQ(count, 1024 + 2);
-    undoMove(nf6, BLACK);
-    undoMove(e2e4, WHITE);
-    EXPECT_EQ(flags, 0x3c0);
-    EXPECT_EQ(count, 0);
+    doMove(pos, nf6, BLACK);
+    EXPECT_EQ(pos.flags, 0x3c0);
+    EXPECT_EQ(pos.count, 1024 + 2);
+    undoMove(pos, nf6, BLACK);
+    undoMove(pos, e2e4, WHITE);
+    EXPECT_EQ(pos.flags, 0x3c0);
+    EXPECT_EQ(pos.count, 0);
     EXPECT_TRUE(snapshot() == start);
 }
 
 TEST_F(Moves, QuietMoveCountsAPlyAndAHalfmove) {
     setPosition(sfen);
-    doMove(makeMove(sq("g1"), sq("f3"), 0, KNIGHT, WHITE, 0), WHITE);
-    EXPECT_EQ(count, 1025);
+    doMove(pos, makeMove(sq("g1"), sq("f3"), 0, KNIGHT, WHITE, 0), WHITE);
+    EXPECT_EQ(pos.count, 1025);
     EXPECT_TRUE(positionIsConsistent());
 }
 
@@ -96,15 +96,15 @@ TEST_F(Moves, CastlingMovesTheRookAndTakesBothRights) {
         setPosition(c.fen);
         const BoardSnapshot before = snapshot();
         const Move m = makeMove(sq(c.from), sq(c.to), 0, KING, c.side, 0);
-        doMove(m, c.side);
-        EXPECT_EQ(kingpos[c.side], sq(c.to)) << c.to;
-        EXPECT_TRUE(pieceb[ROOK] & colorb[c.side] & BIT[sq(c.rookTo)]) << c.to;
-        EXPECT_FALSE(occupied() & BIT[sq(c.rookFrom)]) << c.to;
-        EXPECT_FALSE(occupied() & BIT[sq(c.from)]) << c.to;
-        EXPECT_EQ(flags, c.flagsAfter) << c.to;
-        EXPECT_EQ(halfmoves(), 1) << c.to;
+        doMove(pos, m, c.side);
+        EXPECT_EQ(pos.kingpos[c.side], sq(c.to)) << c.to;
+        EXPECT_TRUE(pos.pieceb[ROOK] & pos.colorb[c.side] & BIT[sq(c.rookTo)]) << c.to;
+        EXPECT_FALSE(occupied(pos) & BIT[sq(c.rookFrom)]) << c.to;
+        EXPECT_FALSE(occupied(pos) & BIT[sq(c.from)]) << c.to;
+        EXPECT_EQ(pos.flags, c.flagsAfter) << c.to;
+        EXPECT_EQ(halfmoves(pos), 1) << c.to;
         EXPECT_TRUE(positionIsConsistent()) << c.to;
-        undoMove(m, c.side);
+        undoMove(pos, m, c.side);
         EXPECT_TRUE(snapshot() == before) << c.to;
     }
 }
@@ -137,10 +137,10 @@ TEST_F(Moves, RightsFollowKingsAndRooks) {
     for (const Case& c : cases) {
         setPosition(c.fen);
         const BoardSnapshot before = snapshot();
-        doMove(c.m, ONMV(c.m));
-        EXPECT_EQ(flags, c.flagsAfter) << c.fen << " " << moveText(c.m);
+        doMove(pos, c.m, ONMV(c.m));
+        EXPECT_EQ(pos.flags, c.flagsAfter) << c.fen << " " << moveText(c.m);
         EXPECT_TRUE(positionIsConsistent()) << c.fen << " " << moveText(c.m);
-        undoMove(c.m, ONMV(c.m));
+        undoMove(pos, c.m, ONMV(c.m));
         EXPECT_TRUE(snapshot() == before) << c.fen << " " << moveText(c.m);
     }
 }
@@ -161,19 +161,19 @@ TEST_F(Moves, EnPassantTakesThePawnBesideTheTarget) {
     for (const Case& c : cases) {
         setPosition(c.fen);
         const BoardSnapshot start = snapshot();
-        doMove(c.step, ONMV(c.step));
-        EXPECT_EQ(flags & EP_MASK, TO(c.take)) << c.fen;
+        doMove(pos, c.step, ONMV(c.step));
+        EXPECT_EQ(pos.flags & EP_MASK, TO(c.take)) << c.fen;
         const BoardSnapshot mid = snapshot();
-        const int matBefore = mat;
-        doMove(c.take, ONMV(c.take));
-        EXPECT_FALSE(occupied() & BIT[sq(c.victim)]) << c.fen;
-        EXPECT_EQ(pieceb[PAWN], BIT[TO(c.take)]) << c.fen;
-        EXPECT_EQ(mat, matBefore + c.matChange) << c.fen;
-        EXPECT_EQ(halfmoves(), 0) << c.fen;
+        const int matBefore = pos.mat;
+        doMove(pos, c.take, ONMV(c.take));
+        EXPECT_FALSE(occupied(pos) & BIT[sq(c.victim)]) << c.fen;
+        EXPECT_EQ(pos.pieceb[PAWN], BIT[TO(c.take)]) << c.fen;
+        EXPECT_EQ(pos.mat, matBefore + c.matChange) << c.fen;
+        EXPECT_EQ(halfmoves(pos), 0) << c.fen;
         EXPECT_TRUE(positionIsConsistent()) << c.fen;
-        undoMove(c.take, ONMV(c.take));
+        undoMove(pos, c.take, ONMV(c.take));
         EXPECT_TRUE(snapshot() == mid) << c.fen;
-        undoMove(c.step, ONMV(c.step));
+        undoMove(pos, c.step, ONMV(c.step));
         EXPECT_TRUE(snapshot() == start) << c.fen;
     }
 }
@@ -184,38 +184,38 @@ TEST_F(Moves, PromotionsChangeMaterialByTheNewPiece) {
         setPosition("2k5/4P3/8/8/8/8/8/4K3 w - - 5 40");
         const BoardSnapshot before = snapshot();
         const Move m = makeMove(sq("e7"), sq("e8"), piece, PAWN, WHITE, 0);
-        doMove(m, WHITE);
-        EXPECT_EQ(mat, 100 + gain[piece]) << piece;
-        EXPECT_EQ(pieceb[PAWN], 0u) << piece;
-        EXPECT_EQ(pieceb[piece], BIT[sq("e8")]) << piece;
-        EXPECT_EQ(halfmoves(), 0) << piece;
+        doMove(pos, m, WHITE);
+        EXPECT_EQ(pos.mat, 100 + gain[piece]) << piece;
+        EXPECT_EQ(pos.pieceb[PAWN], 0u) << piece;
+        EXPECT_EQ(pos.pieceb[piece], BIT[sq("e8")]) << piece;
+        EXPECT_EQ(halfmoves(pos), 0) << piece;
         EXPECT_TRUE(positionIsConsistent()) << piece;
-        undoMove(m, WHITE);
+        undoMove(pos, m, WHITE);
         EXPECT_TRUE(snapshot() == before) << piece;
     }
     // Black's pawn takes a rook on d1 and becomes a queen: the rook and the
     // pawn leave white's and black's sums, the queen joins black's.
     setPosition("4k3/8/8/8/8/8/4p3/3RK3 b - - 0 1");
     const BoardSnapshot before = snapshot();
-    ASSERT_EQ(mat, 400);
+    ASSERT_EQ(pos.mat, 400);
     const Move m = makeMove(sq("e2"), sq("d1"), QUEEN, PAWN, BLACK, ROOK);
-    doMove(m, BLACK);
-    EXPECT_EQ(mat, -950);
-    EXPECT_EQ(identPiece(sq("d1")), QUEEN);
-    EXPECT_TRUE(colorb[BLACK] & BIT[sq("d1")]);
+    doMove(pos, m, BLACK);
+    EXPECT_EQ(pos.mat, -950);
+    EXPECT_EQ(identPiece(pos, sq("d1")), QUEEN);
+    EXPECT_TRUE(pos.colorb[BLACK] & BIT[sq("d1")]);
     EXPECT_TRUE(positionIsConsistent());
-    undoMove(m, BLACK);
+    undoMove(pos, m, BLACK);
     EXPECT_TRUE(snapshot() == before);
 }
 
 TEST_F(Moves, UndoRecordLayout) {
     setPosition("r2qk2r/8/8/8/4P3/8/8/R3K2R b KQkq e3 13 40");
-    ASSERT_EQ(mat, -850);
-    ASSERT_EQ(flags, 0x3c0 | 20);
-    const int ply = plyIndex(), countBefore = count;
+    ASSERT_EQ(pos.mat, -850);
+    ASSERT_EQ(pos.flags, 0x3c0 | 20);
+    const int ply = plyIndex(pos), countBefore = pos.count;
     const Move m = makeMove(sq("e8"), sq("f8"), 0, KING, BLACK, 0);
-    doMove(m, BLACK);
-    const uint64_t r = mstack[ply];
+    doMove(pos, m, BLACK);
+    const uint64_t r = pos.mstack[ply];
     EXPECT_EQ(r & 0x1ffff, static_cast<uint64_t>(countBefore));
     EXPECT_EQ((r >> 17) & 0x3ff, static_cast<uint64_t>(0x3c0 | 20));
     EXPECT_EQ((r >> 27) & 0x7fff, static_cast<uint64_t>(16384 - 850));
@@ -229,15 +229,15 @@ TEST_F(Moves, UndoRecordLayout) {
     for (int c : counts)
         for (int f : flagValues)
             for (int v : mats) {
-                count = c;
-                flags = f;
-                mat = v;
-                const uint64_t rec = makeRecord(MOVE_MASK);
-                count = flags = mat = 12345;
-                restoreFromRecord(rec);
-                ASSERT_EQ(count, c);
-                ASSERT_EQ(flags, f);
-                ASSERT_EQ(mat, v);
+                pos.count = c;
+                pos.flags = f;
+                pos.mat = v;
+                const uint64_t rec = makeRecord(pos, MOVE_MASK);
+                pos.count = pos.flags = pos.mat = 12345;
+                restoreFromRecord(pos, rec);
+                ASSERT_EQ(pos.count, c);
+                ASSERT_EQ(pos.flags, f);
+                ASSERT_EQ(pos.mat, v);
                 ASSERT_EQ(recordMove(rec), MOVE_MASK);
             }
 }
@@ -250,16 +250,16 @@ TEST_F(Moves, StacksWrapAtTheLastPly) {
                           makeMove(sq("e2"), sq("e4"), 0, PAWN, WHITE, 0)};
     for (Move m : moves) {
         setPosition(sfen);
-        count = 3 * 1024 + 1023;
+        pos.count = 3 * 1024 + 1023;
         const BoardSnapshot before = snapshot();
-        mstack[0] = 0;
-        doMove(m, WHITE);
-        EXPECT_EQ(recordMove(mstack[1023]), m);
-        EXPECT_EQ(mstack[0], 0u);
-        EXPECT_EQ(plyIndex(), 0);
-        hstack[plyIndex()] = repetitionKey(BLACK);
-        EXPECT_EQ(isDraw(hstack[plyIndex()], 1), DRAW_NONE);
-        undoMove(m, WHITE);
+        pos.mstack[0] = 0;
+        doMove(pos, m, WHITE);
+        EXPECT_EQ(recordMove(pos.mstack[1023]), m);
+        EXPECT_EQ(pos.mstack[0], 0u);
+        EXPECT_EQ(plyIndex(pos), 0);
+        pos.hstack[plyIndex(pos)] = repetitionKey(pos, BLACK);
+        EXPECT_EQ(isDraw(pos, pos.hstack[plyIndex(pos)], 1), DRAW_NONE);
+        undoMove(pos, m, WHITE);
         EXPECT_TRUE(snapshot() == before) << moveText(m);
     }
 }
@@ -288,20 +288,22 @@ TEST_F(Moves, RandomGamesTakeBackExactly) {
             setPosition(fen);
             std::vector<BoardSnapshot> before;
             std::vector<Move> played;
-            int side = onmove;
-            for (int ply = 0; ply < 300 && halfmoves() < 100; ply++) {
-                const int n = generate(attacked(kingpos[side], side), side, 0, 1, 1);
+            int side = pos.onmove;
+            for (int ply = 0; ply < 300 && halfmoves(pos) < 100; ply++) {
+                Move list[MAX_MOVES];
+                int n = 0;
+                generate(pos, attacked(pos, pos.kingpos[side], side), side, list, &n, 1, 1);
                 if (n == 0) break;
                 // Castlings and en-passant captures are rare in random play;
                 // take one half the time it is there.
                 std::vector<Move> rare;
                 for (int i = 0; i < n; i++)
-                    if (isCastling(movelist[0][i]) || CAP(movelist[0][i]) == ENP) rare.push_back(movelist[0][i]);
-                const Move m = !rare.empty() && rng() % 2 ? rare[rng() % rare.size()] : movelist[0][rng() % n];
+                    if (isCastling(list[i]) || CAP(list[i]) == ENP) rare.push_back(list[i]);
+                const Move m = !rare.empty() && rng() % 2 ? rare[rng() % rare.size()] : list[rng() % n];
                 ASSERT_EQ(ONMV(m), side) << fen << " " << moveText(m) << " piece " << PIECE(m) << " ply " << ply;
-                const int countBefore = count;
+                const int countBefore = pos.count;
                 before.push_back(snapshot());
-                doMove(m, side);
+                doMove(pos, m, side);
                 played.push_back(m);
                 made++;
                 captures += CAP(m) != 0;
@@ -309,16 +311,16 @@ TEST_F(Moves, RandomGamesTakeBackExactly) {
                 promotions += PROM(m) != 0;
                 enPassant += CAP(m) == ENP;
                 ASSERT_TRUE(positionIsConsistent()) << fen << " after " << moveText(m) << " at ply " << ply;
-                ASSERT_EQ(plyIndex(), (countBefore & PLY_MASK) + 1);
+                ASSERT_EQ(plyIndex(pos), (countBefore & PLY_MASK) + 1);
                 const bool resets = CAP(m) || PIECE(m) == PAWN;
-                ASSERT_EQ(halfmoves(), resets ? 0 : (countBefore >> 10) + 1) << moveText(m);
-                ASSERT_EQ(battacked(kingpos[side], side), 0) << "left the king in check: " << moveText(m);
+                ASSERT_EQ(halfmoves(pos), resets ? 0 : (countBefore >> 10) + 1) << moveText(m);
+                ASSERT_EQ(battacked(pos, pos.kingpos[side], side), 0) << "left the king in check: " << moveText(m);
                 side ^= 1;
             }
             while (!played.empty()) {
                 side ^= 1;
                 const Move m = played.back();
-                undoMove(m, side);
+                undoMove(pos, m, side);
                 played.pop_back();
                 ASSERT_TRUE(snapshot() == before.back()) << fen << " taking back " << moveText(m);
                 before.pop_back();

@@ -16,23 +16,34 @@ class Fen : public ::testing::Test {
     void SetUp() override { initEngineTables(); }
 };
 
+// Everything a position holds, the undo record and the key history included.
+::testing::AssertionResult samePosition(const Position& a, const Position& b) {
+    if (!(snapshot(a) == snapshot(b))) return ::testing::AssertionFailure() << "boards or state words differ";
+    if (a.setupPly != b.setupPly) return ::testing::AssertionFailure() << "setupPly differs";
+    for (int i = 0; i < RECORD_SIZE; i++) {
+        if (a.mstack[i] != b.mstack[i]) return ::testing::AssertionFailure() << "mstack differs at " << i;
+        if (a.hstack[i] != b.hstack[i]) return ::testing::AssertionFailure() << "hstack differs at " << i;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(Fen, StartPosition) {
-    ASSERT_EQ(_parse_fen(sfen), FEN_OK);
-    EXPECT_EQ(mat, 0);
-    EXPECT_EQ(kingpos[WHITE], 4);
-    EXPECT_EQ(kingpos[BLACK], 60);
-    EXPECT_EQ(flags, 0x3c0);
-    EXPECT_EQ(count, 0);
-    EXPECT_EQ(onmove, WHITE);
-    EXPECT_EQ(setupPly, 0);
-    EXPECT_EQ(colorb[WHITE], 0xffffULL);
-    EXPECT_EQ(colorb[BLACK], 0xffffULL << 48);
-    EXPECT_EQ(pieceb[PAWN], 0x00ff00000000ff00ULL);
-    EXPECT_EQ(pieceb[ROOK], 0x8100000000000081ULL);
-    EXPECT_EQ(pieceb[KNIGHT], 0x4200000000000042ULL);
-    EXPECT_EQ(pieceb[BISHOP], 0x2400000000000024ULL);
-    EXPECT_EQ(pieceb[QUEEN], 0x0800000000000008ULL);
-    EXPECT_EQ(pieceb[KING], 0x1000000000000010ULL);
+    ASSERT_EQ(_parse_fen(pos, sfen), FEN_OK);
+    EXPECT_EQ(pos.mat, 0);
+    EXPECT_EQ(pos.kingpos[WHITE], 4);
+    EXPECT_EQ(pos.kingpos[BLACK], 60);
+    EXPECT_EQ(pos.flags, 0x3c0);
+    EXPECT_EQ(pos.count, 0);
+    EXPECT_EQ(pos.onmove, WHITE);
+    EXPECT_EQ(pos.setupPly, 0);
+    EXPECT_EQ(pos.colorb[WHITE], 0xffffULL);
+    EXPECT_EQ(pos.colorb[BLACK], 0xffffULL << 48);
+    EXPECT_EQ(pos.pieceb[PAWN], 0x00ff00000000ff00ULL);
+    EXPECT_EQ(pos.pieceb[ROOK], 0x8100000000000081ULL);
+    EXPECT_EQ(pos.pieceb[KNIGHT], 0x4200000000000042ULL);
+    EXPECT_EQ(pos.pieceb[BISHOP], 0x2400000000000024ULL);
+    EXPECT_EQ(pos.pieceb[QUEEN], 0x0800000000000008ULL);
+    EXPECT_EQ(pos.pieceb[KING], 0x1000000000000010ULL);
     EXPECT_TRUE(board_check::positionIsConsistent());
 }
 
@@ -47,9 +58,9 @@ TEST_F(Fen, EquivalentSpellingsGiveTheSamePosition) {
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "r111k11r/8/8/8/8/8/8/R111K11R b qkQK"},
     };
     for (const auto& p : same) {
-        ASSERT_EQ(_parse_fen(p.first), FEN_OK) << p.first;
+        ASSERT_EQ(_parse_fen(pos, p.first), FEN_OK) << p.first;
         const BoardSnapshot a = snapshot();
-        ASSERT_EQ(_parse_fen(p.second), FEN_OK) << p.second;
+        ASSERT_EQ(_parse_fen(pos, p.second), FEN_OK) << p.second;
         EXPECT_TRUE(snapshot() == a) << p.first << " vs " << p.second;
         EXPECT_TRUE(board_check::positionIsConsistent()) << p.second;
     }
@@ -72,25 +83,25 @@ TEST_F(Fen, StateFields) {
         {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", 0, 0, WHITE},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(_parse_fen(c.fen), FEN_OK) << c.fen;
-        EXPECT_EQ(flags, c.flags) << c.fen;
-        EXPECT_EQ(count, c.count) << c.fen;
-        EXPECT_EQ(onmove, c.onmove) << c.fen;
-        EXPECT_EQ(setupPly, c.count & PLY_MASK) << c.fen;
+        ASSERT_EQ(_parse_fen(pos, c.fen), FEN_OK) << c.fen;
+        EXPECT_EQ(pos.flags, c.flags) << c.fen;
+        EXPECT_EQ(pos.count, c.count) << c.fen;
+        EXPECT_EQ(pos.onmove, c.onmove) << c.fen;
+        EXPECT_EQ(pos.setupPly, c.count & PLY_MASK) << c.fen;
     }
 }
 
 TEST_F(Fen, KeyHistoryIsClearedBelowTheSetUpAndHoldsItsKey) {
-    for (int i = 0; i < 1024; i++) hstack[i] = 0x5555aaaa5555aaaaULL + i;
-    ASSERT_EQ(_parse_fen("4k3/8/8/8/8/8/8/4K3 b - - 3 21"), FEN_OK);
-    ASSERT_EQ(setupPly, 41);
-    for (int i = 0; i < 41; i++) EXPECT_EQ(hstack[i], 0u) << i;
-    EXPECT_EQ(hstack[41], repetitionKey(BLACK));
-    EXPECT_EQ(hstack[41], hashb ^ hashxor[3072 + flags]);
+    for (int i = 0; i < 1024; i++) pos.hstack[i] = 0x5555aaaa5555aaaaULL + i;
+    ASSERT_EQ(_parse_fen(pos, "4k3/8/8/8/8/8/8/4K3 b - - 3 21"), FEN_OK);
+    ASSERT_EQ(pos.setupPly, 41);
+    for (int i = 0; i < 41; i++) EXPECT_EQ(pos.hstack[i], 0u) << i;
+    EXPECT_EQ(pos.hstack[41], repetitionKey(pos, BLACK));
+    EXPECT_EQ(pos.hstack[41], pos.hashb ^ hashxor[3072 + pos.flags]);
 
-    ASSERT_EQ(_parse_fen("4k3/8/8/8/8/8/8/4K3 b - - 0 1"), FEN_OK);
-    EXPECT_EQ(hstack[0], 0u);
-    EXPECT_EQ(hstack[1], repetitionKey(BLACK));
+    ASSERT_EQ(_parse_fen(pos, "4k3/8/8/8/8/8/8/4K3 b - - 0 1"), FEN_OK);
+    EXPECT_EQ(pos.hstack[0], 0u);
+    EXPECT_EQ(pos.hstack[1], repetitionKey(pos, BLACK));
 }
 
 // Rights whose king or rook is not at home, and en-passant squares that no
@@ -119,8 +130,8 @@ TEST_F(Fen, ImpossibleRightsAndEnPassantSquaresAreDropped) {
         {"4k3/8/8/8/4P3/8/8/4K3 b - i3 0 1", 0},       // no square at all
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(_parse_fen(c.fen), FEN_OK) << c.fen;
-        EXPECT_EQ(flags, c.flags) << c.fen;
+        ASSERT_EQ(_parse_fen(pos, c.fen), FEN_OK) << c.fen;
+        EXPECT_EQ(pos.flags, c.flags) << c.fen;
         EXPECT_TRUE(board_check::positionIsConsistent()) << c.fen;
     }
 }
@@ -146,17 +157,17 @@ TEST_F(Fen, MoveNumbersAreClamped) {
         {"4k3/8/8/8/8/8/8/4K3 w - - -3 60", 0, 118},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(_parse_fen(c.fen), FEN_OK) << c.fen;
-        EXPECT_EQ(halfmoves(), c.halfmove) << c.fen;
-        EXPECT_EQ(plyIndex(), c.ply) << c.fen;
-        EXPECT_LE(plyIndex(), MAX_GAME_PLY) << c.fen;
-        EXPECT_EQ(setupPly, c.ply) << c.fen;
-        EXPECT_EQ(hstack[c.ply], repetitionKey(onmove)) << c.fen;
+        ASSERT_EQ(_parse_fen(pos, c.fen), FEN_OK) << c.fen;
+        EXPECT_EQ(halfmoves(pos), c.halfmove) << c.fen;
+        EXPECT_EQ(plyIndex(pos), c.ply) << c.fen;
+        EXPECT_LE(plyIndex(pos), MAX_GAME_PLY) << c.fen;
+        EXPECT_EQ(pos.setupPly, c.ply) << c.fen;
+        EXPECT_EQ(pos.hstack[c.ply], repetitionKey(pos, pos.onmove)) << c.fen;
     }
 }
 
 // Refused text and refused positions both leave everything as it was: the
-// board, the state words, the set-up ply and its key.
+// board, the state words, the set-up ply and its key, the whole record.
 TEST_F(Fen, RefusedTextLeavesThePositionAlone) {
     struct Case {
         std::string fen;
@@ -193,14 +204,16 @@ TEST_F(Fen, RefusedTextLeavesThePositionAlone) {
     };
     const char* before = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/Pp2P3/2N2Q1p/1PPBBPPP/R3K2R b KQkq a3 7 30";
     for (const Case& c : cases) {
-        ASSERT_EQ(_parse_fen(before), FEN_OK);
+        ASSERT_EQ(_parse_fen(pos, before), FEN_OK);
         const BoardSnapshot was = snapshot();
-        const int wasPly = setupPly;
-        const u64 wasKey = hstack[setupPly];
-        EXPECT_EQ(_parse_fen(c.fen.c_str()), c.result) << c.fen;
+        const int wasPly = pos.setupPly;
+        const u64 wasKey = pos.hstack[pos.setupPly];
+        const Position whole = pos;
+        EXPECT_EQ(_parse_fen(pos, c.fen.c_str()), c.result) << c.fen;
         EXPECT_TRUE(snapshot() == was) << c.fen;
-        EXPECT_EQ(setupPly, wasPly) << c.fen;
-        EXPECT_EQ(hstack[setupPly], wasKey) << c.fen;
+        EXPECT_EQ(pos.setupPly, wasPly) << c.fen;
+        EXPECT_EQ(pos.hstack[pos.setupPly], wasKey) << c.fen;
+        EXPECT_TRUE(samePosition(pos, whole)) << c.fen;
     }
 }
 
@@ -214,10 +227,12 @@ TEST_F(Fen, OverlongMoveNumbersAreRefused) {
         "4k3/8/8/8/8/8/8/4K3 w - - 0 100000000000",
     };
     for (const char* fen : fens) {
-        ASSERT_EQ(_parse_fen("4k3/8/8/8/8/8/8/R3K3 b Q - 9 30"), FEN_OK);
+        ASSERT_EQ(_parse_fen(pos, "4k3/8/8/8/8/8/8/R3K3 b Q - 9 30"), FEN_OK);
         const BoardSnapshot was = snapshot();
-        EXPECT_EQ(_parse_fen(fen), FEN_MALFORMED) << fen;
+        const Position whole = pos;
+        EXPECT_EQ(_parse_fen(pos, fen), FEN_MALFORMED) << fen;
         EXPECT_TRUE(snapshot() == was) << fen;
+        EXPECT_TRUE(samePosition(pos, whole)) << fen;
     }
 }
 
@@ -230,19 +245,19 @@ TEST_F(Fen, MostMenPromotionsAllowAreAccepted) {
         "4k3/8/8/8/8/8/8/4R1K1 b - - 0 1",  // in check, but it is the checked side's move
     };
     for (const char* fen : fens) {
-        EXPECT_EQ(_parse_fen(fen), FEN_OK) << fen;
+        EXPECT_EQ(_parse_fen(pos, fen), FEN_OK) << fen;
         EXPECT_TRUE(board_check::positionIsConsistent()) << fen;
     }
 }
 
 TEST_F(Fen, MaterialAndKeyOfAnUnevenPosition) {
-    ASSERT_EQ(_parse_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"), FEN_OK);
-    EXPECT_EQ(mat, 0);
-    ASSERT_EQ(_parse_fen("4k3/8/8/8/8/8/PPP5/RNBQK3 w Q - 0 1"), FEN_OK);
-    EXPECT_EQ(mat, 3 * 100 + 500 + 290 + 310 + 950);
-    EXPECT_EQ(flags, CASTLE_WQ);
-    ASSERT_EQ(_parse_fen("rnbqk3/ppp5/8/8/8/8/8/4K3 w q - 0 1"), FEN_OK);
-    EXPECT_EQ(mat, -(3 * 100 + 500 + 290 + 310 + 950));
+    ASSERT_EQ(_parse_fen(pos, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"), FEN_OK);
+    EXPECT_EQ(pos.mat, 0);
+    ASSERT_EQ(_parse_fen(pos, "4k3/8/8/8/8/8/PPP5/RNBQK3 w Q - 0 1"), FEN_OK);
+    EXPECT_EQ(pos.mat, 3 * 100 + 500 + 290 + 310 + 950);
+    EXPECT_EQ(pos.flags, CASTLE_WQ);
+    ASSERT_EQ(_parse_fen(pos, "rnbqk3/ppp5/8/8/8/8/8/4K3 w q - 0 1"), FEN_OK);
+    EXPECT_EQ(pos.mat, -(3 * 100 + 500 + 290 + 310 + 950));
     EXPECT_TRUE(board_check::positionIsConsistent());
 }
 

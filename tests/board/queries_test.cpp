@@ -20,35 +20,35 @@ class Queries : public ::testing::Test {
 
 TEST_F(Queries, PawnsAttackForwardOnly) {
     setPosition("4k3/8/8/3p4/8/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(battacked(sq("e4"), WHITE), 1);
-    EXPECT_EQ(battacked(sq("c4"), WHITE), 1);
-    EXPECT_EQ(battacked(sq("e6"), WHITE), 0);
-    EXPECT_EQ(battacked(sq("d4"), WHITE), 0);
-    EXPECT_EQ(battacked(sq("e4"), BLACK), 0);  // its own pawn is no attacker
+    EXPECT_EQ(battacked(pos, sq("e4"), WHITE), 1);
+    EXPECT_EQ(battacked(pos, sq("c4"), WHITE), 1);
+    EXPECT_EQ(battacked(pos, sq("e6"), WHITE), 0);
+    EXPECT_EQ(battacked(pos, sq("d4"), WHITE), 0);
+    EXPECT_EQ(battacked(pos, sq("e4"), BLACK), 0);  // its own pawn is no attacker
 
     setPosition("4k3/8/8/8/8/3P4/8/4K3 w - - 0 1");
-    EXPECT_EQ(battacked(sq("e4"), BLACK), 1);
-    EXPECT_EQ(battacked(sq("c2"), BLACK), 0);
+    EXPECT_EQ(battacked(pos, sq("e4"), BLACK), 1);
+    EXPECT_EQ(battacked(pos, sq("c2"), BLACK), 0);
 }
 
 TEST_F(Queries, TheOwnKingBlocksTheLineBehindIt) {
     setPosition("4q3/8/8/8/4K3/8/8/k7 w - - 0 1");
-    EXPECT_EQ(battacked(sq("e5"), WHITE), 1);
-    EXPECT_EQ(battacked(sq("e3"), WHITE), 0);
-    colorb[WHITE] ^= BIT[sq("e4")];
-    EXPECT_EQ(battacked(sq("e3"), WHITE), 1);
-    colorb[WHITE] ^= BIT[sq("e4")];
+    EXPECT_EQ(battacked(pos, sq("e5"), WHITE), 1);
+    EXPECT_EQ(battacked(pos, sq("e3"), WHITE), 0);
+    pos.colorb[WHITE] ^= BIT[sq("e4")];
+    EXPECT_EQ(battacked(pos, sq("e3"), WHITE), 1);
+    pos.colorb[WHITE] ^= BIT[sq("e4")];
 }
 
 TEST_F(Queries, PawnAndKingAreOutsideReach) {
     setPosition("8/8/8/2k1p3/8/8/8/7K w - - 0 1");
     const int d4 = sq("d4");
-    EXPECT_EQ(reach(d4, WHITE), 0u);
-    EXPECT_EQ(attacked(d4, WHITE), BIT[sq("e5")]);
-    EXPECT_EQ(battacked(d4, WHITE), 1);
-    EXPECT_EQ(battacked(sq("b3"), WHITE), 0);
-    EXPECT_EQ(battacked(sq("b4"), WHITE), 1);  // the king alone
-    EXPECT_EQ(attacked(sq("b4"), WHITE), 0u);
+    EXPECT_EQ(reach(pos, d4, WHITE), 0u);
+    EXPECT_EQ(attacked(pos, d4, WHITE), BIT[sq("e5")]);
+    EXPECT_EQ(battacked(pos, d4, WHITE), 1);
+    EXPECT_EQ(battacked(pos, sq("b3"), WHITE), 0);
+    EXPECT_EQ(battacked(pos, sq("b4"), WHITE), 1);  // the king alone
+    EXPECT_EQ(attacked(pos, sq("b4"), WHITE), 0u);
 }
 
 TEST_F(Queries, PinsOnRanksFilesAndDiagonals) {
@@ -78,7 +78,7 @@ TEST_F(Queries, PinsOnRanksFilesAndDiagonals) {
     };
     for (const Case& c : cases) {
         setPosition(c.fen);
-        EXPECT_EQ(pinnedPieces(sq(c.king), c.pinner), c.pinned) << c.fen;
+        EXPECT_EQ(pinnedPieces(pos, sq(c.king), c.pinner), c.pinned) << c.fen;
     }
 }
 
@@ -97,16 +97,16 @@ TEST_F(Queries, LineDirections) {
 // Slow answers from the pieces themselves, to compare every query with on
 // many positions reached by random play.
 u64 slowAttackers(int s, int c, bool withPawns, bool withKing) {
-    const u64 o = occupied(), e = colorb[c ^ 1];
+    const u64 o = occupied(pos), e = pos.colorb[c ^ 1];
     u64 r = 0;
     const u64 straight = lineAttacks(0, s, o) | lineAttacks(1, s, o);
     const u64 diagonal = lineAttacks(2, s, o) | lineAttacks(3, s, o);
-    r |= straight & e & (pieceb[ROOK] | pieceb[QUEEN]);
-    r |= diagonal & e & (pieceb[BISHOP] | pieceb[QUEEN]);
-    r |= board_check::leaps(s, board_check::KNIGHT_D, 8) & e & pieceb[KNIGHT];
-    if (withKing) r |= board_check::leaps(s, board_check::KING_D, 8) & e & pieceb[KING];
+    r |= straight & e & (pos.pieceb[ROOK] | pos.pieceb[QUEEN]);
+    r |= diagonal & e & (pos.pieceb[BISHOP] | pos.pieceb[QUEEN]);
+    r |= board_check::leaps(s, board_check::KNIGHT_D, 8) & e & pos.pieceb[KNIGHT];
+    if (withKing) r |= board_check::leaps(s, board_check::KING_D, 8) & e & pos.pieceb[KING];
     if (withPawns) {
-        u64 pawns = e & pieceb[PAWN];
+        u64 pawns = e & pos.pieceb[PAWN];
         while (pawns) {
             const int p = pullLsb(&pawns);
             const int ahead = c == WHITE ? -1 : 1;  // the attacker is c's opponent
@@ -119,15 +119,15 @@ u64 slowAttackers(int s, int c, bool withPawns, bool withKing) {
 
 u64 slowPinned(int k, int c) {
     u64 result = 0;
-    const u64 o = occupied();
+    const u64 o = occupied(pos);
     for (int line = 0; line < 4; line++) {
-        const u64 sliders = colorb[c] & (pieceb[QUEEN] | pieceb[line < 2 ? ROOK : BISHOP]);
+        const u64 sliders = pos.colorb[c] & (pos.pieceb[QUEEN] | pos.pieceb[line < 2 ? ROOK : BISHOP]);
         for (int dir = 0; dir < 2; dir++) {
             u64 second = 0;
             const u64 ray = board_check::slide(k, o, board_check::LINE_DIRS[line][dir][0],
                                                board_check::LINE_DIRS[line][dir][1], &second);
             const u64 first = ray & o;
-            if (first & colorb[c ^ 1] && second & sliders) result |= first;
+            if (first & pos.colorb[c ^ 1] && second & sliders) result |= first;
         }
     }
     return result;
@@ -145,28 +145,31 @@ TEST_F(Queries, AllQueriesAgreeWithSlowAnswersInRandomGames) {
     for (const char* fen : starts) {
         for (int game = 0; game < 8; game++) {
             setPosition(fen);
-            int side = onmove;
+            int side = pos.onmove;
             std::vector<Move> played;
             for (int ply = 0; ply < 120; ply++) {
                 for (int s = 0; s < 64; s++) {
                     for (int c = 0; c < 2; c++) {
-                        ASSERT_EQ(reach(s, c), slowAttackers(s, c, false, false)) << fen << " ply " << ply;
-                        ASSERT_EQ(attacked(s, c), slowAttackers(s, c, true, false)) << fen << " ply " << ply;
-                        ASSERT_EQ(battacked(s, c), slowAttackers(s, c, true, true) ? 1 : 0) << fen << " ply " << ply;
-                        ASSERT_EQ(pinnedPieces(s, c), slowPinned(s, c)) << fen << " ply " << ply << " sq " << s;
+                        ASSERT_EQ(reach(pos, s, c), slowAttackers(s, c, false, false)) << fen << " ply " << ply;
+                        ASSERT_EQ(attacked(pos, s, c), slowAttackers(s, c, true, false)) << fen << " ply " << ply;
+                        ASSERT_EQ(battacked(pos, s, c), slowAttackers(s, c, true, true) ? 1 : 0)
+                            << fen << " ply " << ply;
+                        ASSERT_EQ(pinnedPieces(pos, s, c), slowPinned(s, c)) << fen << " ply " << ply << " sq " << s;
                     }
                 }
                 positions++;
-                const int n = generate(attacked(kingpos[side], side), side, 0, 1, 1);
+                Move list[MAX_MOVES];
+                int n = 0;
+                generate(pos, attacked(pos, pos.kingpos[side], side), side, list, &n, 1, 1);
                 if (n == 0) break;
-                const Move m = movelist[0][rng() % n];
-                doMove(m, side);
+                const Move m = list[rng() % n];
+                doMove(pos, m, side);
                 played.push_back(m);
                 side ^= 1;
             }
             while (!played.empty()) {
                 side ^= 1;
-                undoMove(played.back(), side);
+                undoMove(pos, played.back(), side);
                 played.pop_back();
             }
         }

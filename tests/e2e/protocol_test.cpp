@@ -263,19 +263,17 @@ TEST(Protocol, ExtremeClockAndLevelValuesStillGiveAMove) {
     EXPECT_EQ(s.stderrSoFar(), Lines{});
 }
 
-TEST(Protocol, OverlongLineIsReadInTwoParts) {
+TEST(Protocol, OverlongLineIsRefusedWhole) {
     Session s;
-    // 300 characters: the first 254 are one line (without its newline, so
-    // no empty line follows the report), the other 46 the next.
-    const std::string head(254, 'z');
-    const std::string tail(46, 'y');
-    EXPECT_EQ(s.ask(head + tail),
-              (Lines{"UNKNOWN COMMAND: " + head, "UNKNOWN COMMAND: " + tail, ""}));
-    // A move cut in the middle of a long line: the rest is a line of its own.
-    EXPECT_EQ(s.exchange({"force", std::string(254, ' ') + "e2e4"}),
-              (Lines{"UNKNOWN COMMAND: " + std::string(254, ' ')}));
-    EXPECT_EQ(s.exchange({"sd 1", "perft"}), perftLines({20})) << "e2e4 should have been played by now";
-    EXPECT_EQ(s.ask("e7e5"), Lines{});
+    // Lines of up to 65,534 characters are read as they come, in either
+    // protocol; a longer one is refused whole, and its rest is no line of
+    // its own.
+    const std::string longest(65534, 'z');
+    EXPECT_EQ(s.ask(longest), (Lines{"UNKNOWN COMMAND: " + longest, ""}));
+    const std::string refused = "Error (line longer than 65534 characters): refused";
+    EXPECT_EQ(s.exchange({"force", std::string(70000, ' ') + "e2e4"}), Lines{refused});
+    EXPECT_EQ(s.exchange({"sd 1", "perft"}), perftLines({20})) << "the move inside the long line is not played";
+    EXPECT_EQ(s.ask("e2e4"), Lines{});
     EXPECT_EQ(s.stderrSoFar(), Lines{});
 }
 

@@ -1,5 +1,6 @@
 // Static evaluation: hand-worked positions for each scoring rule, and the
-// promises evalc and eval make about the board and the evaluation counter.
+// promises evalc and eval make about the board, and the search thread's
+// count of evaluations.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +10,7 @@
 #include "board/attacks.h"
 #include "eval/eval.h"
 #include "movegen/generate.h"
+#include "search/quiesce.h"
 #include "support/engine_setup.h"
 
 namespace {
@@ -21,7 +23,7 @@ struct SideScore {
 SideScore scoreOf(const std::string& fen, int side) {
     setPosition(fen);
     SideScore r{0, 0};
-    r.score = evalc(side, &r.force);
+    r.score = evalc(pos, side, &r.force);
     return r;
 }
 
@@ -130,7 +132,7 @@ TEST(Evalc, LeavesBoardBitForBit) {
         for (int side = 0; side < 2; side++) {
             const BoardSnapshot before = snapshot();
             int force = 0;
-            evalc(side, &force);
+            evalc(pos, side, &force);
             EXPECT_TRUE(snapshot() == before) << fen << " side " << side;
         }
     }
@@ -149,8 +151,8 @@ TEST(Eval, BareKingsScoreCentralisationTimesFour) {
     };
     for (const auto& c : cases) {
         setPosition(c.fen);
-        EXPECT_EQ(eval(WHITE), c.white) << c.fen;
-        EXPECT_EQ(eval(BLACK), -c.white) << c.fen;
+        EXPECT_EQ(eval(pos, WHITE), c.white) << c.fen;
+        EXPECT_EQ(eval(pos, BLACK), -c.white) << c.fen;
     }
 }
 
@@ -158,10 +160,10 @@ TEST(Eval, LoneMinorPieceGetsKingTermsOfForceTwo) {
     // Bb4 side: -196 (see the evalc table). Both force counts reach eval as 2,
     // so each king gets (6 - 2) * 4 on e1 and e8: the terms cancel.
     setPosition("4k3/8/8/8/1B6/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(eval(WHITE), -196);
+    EXPECT_EQ(eval(pos, WHITE), -196);
     // Same with the White king in the corner: 4 * 2 instead of 4 * 4.
     setPosition("4k3/8/8/8/1B6/8/8/K7 w - - 0 1");
-    EXPECT_EQ(eval(WHITE), -196 + 4 * 2 - 4 * 4);
+    EXPECT_EQ(eval(pos, WHITE), -196 + 4 * 2 - 4 * 4);
 }
 
 TEST(Eval, OpponentForceSixOrMoreSwitchesKingTermOff) {
@@ -169,23 +171,27 @@ TEST(Eval, OpponentForceSixOrMoreSwitchesKingTermOff) {
     // pawn give force 1, so Black's king gets (6 - 2) * kmobil.
     setPosition("3rk3/8/8/8/8/8/P7/N3K2q w - - 0 1");
     int f0 = 0, f1 = 0;
-    const int s0 = evalc(WHITE, &f0);
-    const int s1 = evalc(BLACK, &f1);
+    const int s0 = evalc(pos, WHITE, &f0);
+    const int s1 = evalc(pos, BLACK, &f1);
     ASSERT_EQ(f1, 6);
-    EXPECT_EQ(eval(WHITE), s0 - (s1 + 4 * kmobil[sq("e8")]));
+    EXPECT_EQ(eval(pos, WHITE), s0 - (s1 + 4 * kmobil[sq("e8")]));
 }
 
 TEST(Eval, CountsCallsOfEvalOnly) {
+    // The search thread counts its evaluations: each staticScore is one,
+    // whatever evalc and eval are called besides.
     setPosition("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-    eval1 = 0;
+    pos.evals = 0;
     int force = 0;
-    evalc(WHITE, &force);
-    evalc(BLACK, &force);
-    EXPECT_EQ(eval1, 0);
-    eval(WHITE);
-    eval(BLACK);
-    eval(WHITE);
-    EXPECT_EQ(eval1, 3);
+    evalc(pos, WHITE, &force);
+    evalc(pos, BLACK, &force);
+    EXPECT_EQ(pos.evals, 0u);
+    const int white = eval(pos, WHITE), black = eval(pos, BLACK);
+    EXPECT_EQ(pos.evals, 0u);
+    EXPECT_EQ(staticScore(pos, WHITE), white + pos.mat);
+    EXPECT_EQ(staticScore(pos, BLACK), black - pos.mat);
+    staticScore(pos, WHITE);
+    EXPECT_EQ(pos.evals, 3u);
 }
 
 TEST(Eval, MirroredPositionScoresTheSame) {
@@ -202,9 +208,9 @@ TEST(Eval, MirroredPositionScoresTheSame) {
     };
     for (const auto& p : pairs) {
         setPosition(p.white);
-        const int w = eval(WHITE);
+        const int w = eval(pos, WHITE);
         setPosition(p.black);
-        EXPECT_EQ(eval(BLACK), w) << p.white;
+        EXPECT_EQ(eval(pos, BLACK), w) << p.white;
     }
 }
 
@@ -216,24 +222,25 @@ void compareCountingBuilds(int depth, int* compared) {
     for (int side = WHITE; side <= BLACK; side++) {
         int tableForce = 0, hardForce = 0;
         hasPopcount = false;
-        const int table = evalc(side, &tableForce), tableEval = eval(side);
+        const int table = evalc(pos, side, &tableForce), tableEval = eval(pos, side);
         hasPopcount = true;
-        const int hard = evalc(side, &hardForce), hardEval = eval(side);
+        const int hard = evalc(pos, side, &hardForce), hardEval = eval(pos, side);
         ASSERT_EQ(table, hard);
         ASSERT_EQ(tableForce, hardForce);
         ASSERT_EQ(tableEval, hardEval);
         (*compared)++;
     }
     if (depth == 0) return;
-    const int c = onmove;
-    generate(checkersOf(c), c, 60 + depth, 1, 1);
-    for (int i = 0; i < movenum[60 + depth]; i++) {
-        const Move m = movelist[60 + depth][i];
-        doMove(m, c);
-        onmove ^= 1;
+    const int c = pos.onmove;
+    Move list[MAX_MOVES];
+    const int n = generateLegal(pos, c, list);
+    for (int i = 0; i < n; i++) {
+        const Move m = list[i];
+        doMove(pos, m, c);
+        pos.onmove ^= 1;
         compareCountingBuilds(depth - 1, compared);
-        onmove ^= 1;
-        undoMove(m, c);
+        pos.onmove ^= 1;
+        undoMove(pos, m, c);
         if (testing::Test::HasFatalFailure()) return;
     }
 }

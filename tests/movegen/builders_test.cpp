@@ -28,13 +28,13 @@ TEST_F(Builders, TargetsGoLowestSquareFirstAndAppendAtTheCount) {
     setPosition("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     n = 2;  // words already in the list stay untouched
     const Move base = word(sq("e4"), ROOK, WHITE);
-    regMoves(base, BIT[sq("h8")] | BIT[sq("a1")], list, &n, 0);
+    regMoves(pos, base, BIT[sq("h8")] | BIT[sq("a1")], list, &n, 0);
     ASSERT_EQ(n, 4);
     EXPECT_EQ(list[0], 0xdeadbeefu);
     EXPECT_EQ(list[1], 0xdeadbeefu);
     EXPECT_EQ(list[2], base | sq("a1") << 6);
     EXPECT_EQ(list[3], base | sq("h8") << 6);
-    regMoves(base, 0, list, &n, 1);
+    regMoves(pos, base, 0, list, &n, 1);
     EXPECT_EQ(n, 4) << "an empty set appends nothing";
 }
 
@@ -47,7 +47,7 @@ TEST_F(Builders, CaptureFlagLooksUpEachTargetAndAnEmptyTargetIsEnPassant) {
     u64 set = 0;
     for (const char* t : targets) set |= BIT[sq(t)];
     const Move base = word(sq("d5"), QUEEN, WHITE);
-    regMoves(base, set, list, &n, 1);
+    regMoves(pos, base, set, list, &n, 1);
     ASSERT_EQ(n, 7);
     for (int i = 0; i < 7; i++) {
         SCOPED_TRACE(targets[i]);
@@ -56,20 +56,20 @@ TEST_F(Builders, CaptureFlagLooksUpEachTargetAndAnEmptyTargetIsEnPassant) {
         EXPECT_EQ(list[i] & ~(63u << 6 | 7u << 19), base) << "only the to and captured fields are added";
     }
     // Without the flag an occupied target is not looked up.
-    regMoves(base, BIT[sq("a8")], list, &n, 0);
+    regMoves(pos, base, BIT[sq("a8")], list, &n, 0);
     EXPECT_EQ(CAP(list[7]), NONE);
 }
 
 TEST_F(Builders, MovesCapsPutsCapturesBeforeQuietsWhateverTheSquares) {
     setPosition("7r/8/8/8/8/8/8/K6k w - - 0 1");
     const Move base = word(sq("a1"), QUEEN, WHITE);
-    regMovesCaps(base, BIT[sq("h8")], BIT[sq("b1")] | BIT[sq("a2")], list, &n);
+    regMovesCaps(pos, base, BIT[sq("h8")], BIT[sq("b1")] | BIT[sq("a2")], list, &n);
     ASSERT_EQ(n, 3);
     EXPECT_EQ(list[0], base | sq("h8") << 6 | ROOK << 19);
     EXPECT_EQ(list[1], base | sq("b1") << 6);
     EXPECT_EQ(list[2], base | sq("a2") << 6);
     // An empty capture set gives only quiet words, with the captured field 0.
-    regMovesCaps(base, 0, BIT[sq("h8")], list, &n);
+    regMovesCaps(pos, base, 0, BIT[sq("h8")], list, &n);
     ASSERT_EQ(n, 4);
     EXPECT_EQ(list[3], base | sq("h8") << 6);
 }
@@ -97,7 +97,7 @@ TEST_F(Builders, PromotionsExpandPerTargetSquare) {
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.from);
         n = 0;
-        regPromotions(tc.from, tc.side, tc.targets, list, &n, tc.capture, tc.queen);
+        regPromotions(pos, tc.from, tc.side, tc.targets, list, &n, tc.capture, tc.queen);
         ASSERT_EQ(n, static_cast<int>(tc.to.size()));
         for (int i = 0; i < n; i++) {
             SCOPED_TRACE(i);
@@ -116,20 +116,20 @@ TEST_F(Builders, KingTargetsUnderAttackAreSkipped) {
     // squares only e2 is safe.
     setPosition("3r1r1k/8/8/8/8/8/8/4K3 w - - 0 1");
     const Move kw = word(sq("e1"), KING, WHITE);
-    regKings(kw, kmoves[sq("e1")], list, &n, WHITE, 0);
+    regKings(pos, kw, kmoves[sq("e1")], list, &n, WHITE, 0);
     ASSERT_EQ(n, 1);
     EXPECT_EQ(list[0], kw | sq("e2") << 6);
 
-    regKings(kw, BIT[sq("d1")] | BIT[sq("f2")], list, &n, WHITE, 0);
+    regKings(pos, kw, BIT[sq("d1")] | BIT[sq("f2")], list, &n, WHITE, 0);
     EXPECT_EQ(n, 1) << "every target attacked: nothing appended";
 
     // A capture of a defended man is skipped as well; an undefended one is kept.
     setPosition("7k/8/8/8/8/2b5/3p4/4K3 w - - 0 1");
     n = 0;
-    regKings(kw, kmoves[sq("e1")] & colorb[BLACK], list, &n, WHITE, 1);
+    regKings(pos, kw, kmoves[sq("e1")] & pos.colorb[BLACK], list, &n, WHITE, 1);
     EXPECT_EQ(n, 0) << "d2 is covered by the bishop";
     setPosition("7k/8/8/8/8/8/3p4/4K3 w - - 0 1");
-    regKings(kw, kmoves[sq("e1")] & colorb[BLACK], list, &n, WHITE, 1);
+    regKings(pos, kw, kmoves[sq("e1")] & pos.colorb[BLACK], list, &n, WHITE, 1);
     ASSERT_EQ(n, 1);
     EXPECT_EQ(list[0], kw | sq("d2") << 6 | PAWN << 19);
 }

@@ -125,9 +125,11 @@ TEST_F(Generate, ListsComeOutCompleteAndInGenerationOrder) {
         if (tc.gen == EVASIONS) continue;
         // The one-pass full list that perft and generate use is the two stages joined.
         const auto joined = runGen(FULL);
+        Move list[MAX_MOVES];
         int n = 0;
-        generateAll(onmove, kingpos[onmove], pinnedPieces(kingpos[onmove], onmove ^ 1), movelist[0], &n);
-        EXPECT_EQ(std::vector<Move>(movelist[0], movelist[0] + n), joined.moves);
+        const int c = pos.onmove, k = pos.kingpos[c];
+        generateAll(pos, c, k, pinnedPieces(pos, k, c ^ 1), list, &n);
+        EXPECT_EQ(std::vector<Move>(list, list + n), joined.moves);
     }
 }
 
@@ -188,8 +190,8 @@ TEST_F(Generate, CastlingNeedsEmptyUnattackedSquaresNoCheckAndTheRook) {
     for (const CastleCase& tc : cases) {
         SCOPED_TRACE(std::string(tc.what) + ": " + tc.fen);
         setPosition(tc.fen);
-        const bool white = onmove == WHITE;
-        const Texts all = texts(runGen(checkersOf(onmove) ? EVASIONS : FULL).moves);
+        const bool white = pos.onmove == WHITE;
+        const Texts all = texts(runGen(checkersOf(pos, pos.onmove) ? EVASIONS : FULL).moves);
         auto has = [&](const char* m) { return std::find(all.begin(), all.end(), m) != all.end(); };
         EXPECT_EQ(has(white ? "e1g1" : "e8g8"), tc.kingSide);
         EXPECT_EQ(has(white ? "e1c1" : "e8c8"), tc.queenSide);
@@ -199,32 +201,35 @@ TEST_F(Generate, CastlingNeedsEmptyUnattackedSquaresNoCheckAndTheRook) {
 TEST_F(Generate, MateAndStalemateLeaveTheListEmpty) {
     // Fool's mate: in check, no evasion.
     setPosition("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
-    const u64 ch = checkersOf(WHITE);
+    const u64 ch = checkersOf(pos, WHITE);
     ASSERT_NE(ch, 0u);
-    movenum[5] = 99;
-    EXPECT_EQ(generate(ch, WHITE, 5, 1, 1), 0);
-    EXPECT_EQ(movenum[5], 0);
+    Move list[MAX_MOVES];
+    int n = 99;
+    EXPECT_EQ(generate(pos, ch, WHITE, list, &n, 1, 1), 0);
+    EXPECT_EQ(n, 0);
 
     setPosition("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
-    ASSERT_EQ(checkersOf(BLACK), 0u);
-    movenum[5] = 99;
-    EXPECT_EQ(generate(0, BLACK, 5, 1, 1), 0);
-    EXPECT_EQ(movenum[5], 0) << "generate clears the slot's count";
+    ASSERT_EQ(checkersOf(pos, BLACK), 0u);
+    n = 99;
+    EXPECT_EQ(generate(pos, 0, BLACK, list, &n, 1, 1), 0);
+    EXPECT_EQ(n, 0) << "generate clears the list's count";
     EXPECT_EQ(runGen(CAPS).result, 0);
     EXPECT_EQ(runGen(NONCAPS).result, 0);
 }
 
 TEST_F(Generate, WrapperPicksTheGeneratorsItIsAskedFor) {
     setPosition("r6k/1P6/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(generate(0, WHITE, 3, 1, 0), 2);
-    EXPECT_EQ(moveText(movelist[3][0]), "b7a8q");
-    EXPECT_EQ(generate(0, WHITE, 3, 0, 1), 11);
-    EXPECT_EQ(moveText(movelist[3][0]), "e1d1");
-    EXPECT_EQ(generate(0, WHITE, 3, 1, 1), 13);
+    Move list[MAX_MOVES];
+    int n = 0;
+    EXPECT_EQ(generate(pos, 0, WHITE, list, &n, 1, 0), 2);
+    EXPECT_EQ(moveText(list[0]), "b7a8q");
+    EXPECT_EQ(generate(pos, 0, WHITE, list, &n, 0, 1), 11);
+    EXPECT_EQ(moveText(list[0]), "e1d1");
+    EXPECT_EQ(generate(pos, 0, WHITE, list, &n, 1, 1), 13);
     // In check the two flags are ignored: the evasions come regardless.
     setPosition("K6r/3P4/8/8/8/8/8/7k w - - 0 1");
-    EXPECT_EQ(generate(checkersOf(WHITE), WHITE, 3, 0, 0), 6);
-    EXPECT_EQ(movenum[3], 6);
+    EXPECT_EQ(generate(pos, checkersOf(pos, WHITE), WHITE, list, &n, 0, 0), 6);
+    EXPECT_EQ(n, 6);
 }
 
 }  // namespace

@@ -1,18 +1,14 @@
-// Perft against the reference counts, the divide output, and the
-// "perft"/"divide" commands at the edges of the depth range.
+// Perft against the reference counts, the divide output, and the edge of
+// the depth range.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "frontend/loop.h"
-#include "frontend/protocol.h"
 #include "movegen/perft.h"
 #include "movegen_lists.h"
 #include "support/engine_setup.h"
@@ -67,11 +63,11 @@ TEST_F(Perft, SuiteCountsMatchAndTheBoardComesBackUnchanged) {
         if (e.fen != lastFen) positions++;
         lastFen = e.fen;
         const BoardSnapshot before = snapshot();
-        const int side = onmove, ply = plyIndex();
-        EXPECT_EQ(perft(onmove, e.depth, 0), e.count);
+        const int side = pos.onmove, ply = plyIndex(pos);
+        EXPECT_EQ(perft(pos, pos.onmove, e.depth, 0), e.count);
         EXPECT_TRUE(snapshot() == before);
-        EXPECT_EQ(onmove, side);
-        EXPECT_EQ(plyIndex(), ply);
+        EXPECT_EQ(pos.onmove, side);
+        EXPECT_EQ(plyIndex(pos), ply);
         run++;
     }
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -84,17 +80,17 @@ TEST_F(Perft, SuiteCountsMatchAndTheBoardComesBackUnchanged) {
 // perft counts its last ply without building the list; at every node two
 // plies deep into each suite position, the counts equal the lists' lengths.
 void compareCountsBelow(int depth) {
-    const int c = onmove, k = kingpos[c];
-    const u64 ch = checkersOf(c), pin = pinnedPieces(k, c ^ 1);
+    const int c = pos.onmove, k = pos.kingpos[c];
+    const u64 ch = checkersOf(pos, c), pin = pinnedPieces(pos, k, c ^ 1);
     const movegen_lists::Listed l = movegen_lists::runGen(ch ? movegen_lists::EVASIONS : movegen_lists::FULL);
-    ASSERT_EQ(ch ? countCheckEsc(ch, ~pin, c, k) : countAll(c, k, pin), static_cast<int>(l.moves.size()));
+    ASSERT_EQ(ch ? countCheckEsc(pos, ch, ~pin, c, k) : countAll(pos, c, k, pin), static_cast<int>(l.moves.size()));
     if (depth == 0) return;
     for (Move m : l.moves) {
-        doMove(m, c);
-        onmove ^= 1;
+        doMove(pos, m, c);
+        pos.onmove ^= 1;
         compareCountsBelow(depth - 1);
-        onmove ^= 1;
-        undoMove(m, c);
+        pos.onmove ^= 1;
+        undoMove(pos, m, c);
         if (testing::Test::HasFatalFailure()) return;
     }
 }
@@ -124,7 +120,7 @@ TEST_F(Perft, LastPlyCountsEqualTheGeneratedLists) {
 
 std::string divideOutput(int depth, uint64_t* total) {
     testing::internal::CaptureStdout();
-    *total = perft(onmove, depth, 1);
+    *total = perft(pos, pos.onmove, depth, 1);
     return testing::internal::GetCapturedStdout();
 }
 
@@ -177,7 +173,8 @@ TEST_F(Perft, DivideLinesNameTheMovesAsCoordinates) {
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
         setPosition(fen);
-        const auto l = movegen_lists::runGen(checkersOf(onmove) ? movegen_lists::EVASIONS : movegen_lists::FULL);
+        const auto l =
+            movegen_lists::runGen(checkersOf(pos, pos.onmove) ? movegen_lists::EVASIONS : movegen_lists::FULL);
         std::string expected;
         for (Move m : l.moves) expected += moveText(m) + " 1\n";
         uint64_t total = 0;
@@ -186,51 +183,16 @@ TEST_F(Perft, DivideLinesNameTheMovesAsCoordinates) {
     }
 }
 
-std::string command(const char* text, int depth) {
-    sd = depth;
-    char line[64];
-    std::snprintf(line, sizeof line, "%s\n", text);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(protV2(line), 0) << text;
-    return testing::internal::GetCapturedStdout();
-}
-
-TEST_F(Perft, CommandsRefuseDepthsWithoutAPlySlot) {
-    const int savedSd = sd;
-    setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    const BoardSnapshot start = snapshot();
-    struct Case {
-        const char* cmd;
-        int depth;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"perft", 0, ""},
-        {"perft", -3, ""},
-        {"perft", 2, "Depth: 1 Nodes: 20\nDepth: 2 Nodes: 400\n"},
-        {"perft", 64, "Error (depth out of range): perft\n"},
-        {"perft", 1000, "Error (depth out of range): perft\n"},
-        {"divide", 0, "Error (depth out of range): divide\n"},
-        {"divide", -1, "Error (depth out of range): divide\n"},
-        {"divide", 64, "Error (depth out of range): divide\n"},
-    };
-    for (const Case& tc : cases) {
-        SCOPED_TRACE(std::string(tc.cmd) + " at sd " + std::to_string(tc.depth));
-        EXPECT_EQ(command(tc.cmd, tc.depth), tc.expected);
-        EXPECT_TRUE(snapshot() == start);
-    }
-    const std::string one = command("divide", 1);
-    EXPECT_EQ(one.rfind("a2a3 1\na2a4 1\n", 0), 0u) << one;
-    EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 20);
-
-    // The deepest allowed depth uses ply slot 0; a side with no move keeps
-    // it cheap. A walk past the storage would show up in the sanitizer build.
+// The deepest depth perft takes, on a side with no move, which keeps it
+// cheap. A walk past a list's storage would show up in the sanitizer build.
+TEST_F(Perft, DeepestDepthOnASideWithNoMove) {
     setPosition("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
-    std::string all;
-    for (int d = 1; d <= PERFT_MAX_DEPTH; d++) all += "Depth: " + std::to_string(d) + " Nodes: 0\n";
-    EXPECT_EQ(command("perft", PERFT_MAX_DEPTH), all);
-    EXPECT_EQ(command("divide", PERFT_MAX_DEPTH), "");
-    sd = savedSd;
+    const BoardSnapshot start = snapshot();
+    for (int d = 1; d <= PERFT_MAX_DEPTH; d++) EXPECT_EQ(perft(pos, pos.onmove, d, 0), 0u) << "depth " << d;
+    uint64_t total = 1;
+    EXPECT_EQ(divideOutput(PERFT_MAX_DEPTH, &total), "");
+    EXPECT_EQ(total, 0u);
+    EXPECT_TRUE(snapshot() == start);
 }
 
 // Rights and en-passant squares the board cannot back are dropped at set-up,
@@ -258,12 +220,12 @@ TEST_F(Perft, ImpossibleRightsAndEnPassantSquaresGiveNoMoves) {
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.bogus);
         setPosition(tc.honest);
-        const int honestFlags = flags;
+        const int honestFlags = pos.flags;
         uint64_t honest[4];
-        for (int d = 1; d <= 4; d++) honest[d - 1] = perft(onmove, d, 0);
+        for (int d = 1; d <= 4; d++) honest[d - 1] = perft(pos, pos.onmove, d, 0);
         setPosition(tc.bogus);
-        EXPECT_EQ(flags, honestFlags);
-        for (int d = 1; d <= 4; d++) EXPECT_EQ(perft(onmove, d, 0), honest[d - 1]) << "depth " << d;
+        EXPECT_EQ(pos.flags, honestFlags);
+        for (int d = 1; d <= 4; d++) EXPECT_EQ(perft(pos, pos.onmove, d, 0), honest[d - 1]) << "depth " << d;
     }
 }
 

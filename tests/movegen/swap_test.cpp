@@ -51,7 +51,7 @@ TEST_F(Swap, ExchangesOnOneSquare) {
         ASSERT_NE(m, 0u) << "capture not among the legal moves";
         ASSERT_NE(CAP(m), NONE);
         const BoardSnapshot before = snapshot();
-        EXPECT_EQ(swap(m), tc.expected);
+        EXPECT_EQ(swap(pos, m), tc.expected);
         EXPECT_TRUE(snapshot() == before) << "colorb must come back bit for bit";
     }
 }

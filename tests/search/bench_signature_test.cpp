@@ -41,7 +41,7 @@ TEST(BenchSignature, NodeCountsMatch) {
     uint64_t total = 0;
     for (int i = 0; i < kelvaris_bench::kPositionCount; i++) {
         const auto& p = kelvaris_bench::kPositions[i];
-        const auto r = kelvaris_bench::searchPosition(p.fen, kelvaris_bench::benchDepth(p, KELVARIS_BENCH_CUT));
+        const auto r = kelvaris_bench::searchPosition(pos, p.fen, kelvaris_bench::benchDepth(p, KELVARIS_BENCH_CUT));
         ASSERT_FALSE(r.badFen) << p.name;
         EXPECT_FALSE(r.aborted) << p.name;
         EXPECT_EQ(r.nodes, expected[i]) << p.name;
@@ -57,9 +57,9 @@ TEST(BenchSignature, CountsDoNotDependOnWhatRanBefore) {
     const auto& a = kelvaris_bench::kPositions[1];
     const auto& b = kelvaris_bench::kPositions[6];
     const int cut = KELVARIS_BENCH_CUT + 2;
-    const auto first = kelvaris_bench::searchPosition(a.fen, kelvaris_bench::benchDepth(a, cut));
-    kelvaris_bench::searchPosition(b.fen, kelvaris_bench::benchDepth(b, cut));
-    const auto again = kelvaris_bench::searchPosition(a.fen, kelvaris_bench::benchDepth(a, cut));
+    const auto first = kelvaris_bench::searchPosition(pos, a.fen, kelvaris_bench::benchDepth(a, cut));
+    kelvaris_bench::searchPosition(pos, b.fen, kelvaris_bench::benchDepth(b, cut));
+    const auto again = kelvaris_bench::searchPosition(pos, a.fen, kelvaris_bench::benchDepth(a, cut));
     EXPECT_GT(first.nodes, 0u);
     EXPECT_EQ(first.nodes, again.nodes);
     EXPECT_EQ(first.value, again.value);

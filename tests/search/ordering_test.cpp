@@ -1,7 +1,8 @@
 // Move ordering: victim-first picking with its tie rule, the killer and
-// history pick, and the ageing after a game move.
+// history pick, what a cut-off leaves behind, and the ageing after a game move.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -23,9 +24,12 @@ std::vector<Move> pickAll(std::vector<Move> list, Pick pick) {
     return order;
 }
 
+// The ordering memory the picks below read, as a search thread keeps it.
+Ordering ord;
+
 void clearOrdering() {
-    std::memset(killer, 0, sizeof(killer));
-    std::memset(history, 0, sizeof(history));
+    std::memset(ord.killer, 0, sizeof(ord.killer));
+    std::memset(ord.history, 0, sizeof(ord.history));
 }
 
 }  // namespace
@@ -51,26 +55,26 @@ TEST(Spick, KillerFirstThenHistoryWithFirstOfEqualCounts) {
     clearOrdering();
     const Move m0 = quiet("b1", "a3"), m1 = quiet("b1", "c3"), m2 = quiet("g1", "f3"), m3 = quiet("g1", "h3");
     constexpr int ply = 5;
-    auto pick = [](Move* list, int n, int i) { return spick(list, n, i, ply); };
+    auto pick = [](Move* list, int n, int i) { return spick(ord, list, n, i, ply); };
 
     // No killer, no history: the generator's order.
     EXPECT_EQ(pickAll({m0, m1, m2, m3}, pick), (std::vector<Move>{m0, m1, m2, m3}));
 
     // History decides; m1 and m3 tie and the earlier comes first.
-    history[m2 & 0xfff] = 9;
-    history[m1 & 0xfff] = 4;
-    history[m3 & 0xfff] = 4;
+    ord.history[m2 & 0xfff] = 9;
+    ord.history[m1 & 0xfff] = 4;
+    ord.history[m3 & 0xfff] = 4;
     EXPECT_EQ(pickAll({m0, m1, m2, m3}, pick), (std::vector<Move>{m2, m1, m3, m0}));
 
     // The killer of this ply beats any history count; killers of other plies
     // do not count here.
-    killer[ply] = m0;
-    killer[ply + 1] = m3;
+    ord.killer[ply] = m0;
+    ord.killer[ply + 1] = m3;
     // Taking m0 from the last slot moves m3 there, behind m1 of equal count.
     EXPECT_EQ(pickAll({m3, m2, m1, m0}, pick), (std::vector<Move>{m0, m2, m1, m3}));
 
     // A killer that is not in the list is never matched.
-    killer[ply] = quiet("a2", "a4");
+    ord.killer[ply] = quiet("a2", "a4");
     EXPECT_EQ(pickAll({m3, m2, m1, m0}, pick), (std::vector<Move>{m2, m3, m1, m0}));
     clearOrdering();
 }
@@ -82,22 +86,55 @@ TEST(Spick, KillerMatchesTheWholeMoveWord) {
     const Move knight = quiet("b1", "c3");
     const Move bishop = makeMove(sq("b1"), sq("c3"), 0, BISHOP, WHITE, 0);
     const Move other = quiet("g1", "f3");
-    killer[0] = bishop;
-    EXPECT_EQ(spick(std::vector<Move>{other, knight}.data(), 2, 0, 0), other);
+    ord.killer[0] = bishop;
+    EXPECT_EQ(spick(ord, std::vector<Move>{other, knight}.data(), 2, 0, 0), other);
     std::vector<Move> list{other, knight, bishop};
-    EXPECT_EQ(spick(list.data(), 3, 0, 0), bishop);
+    EXPECT_EQ(spick(ord, list.data(), 3, 0, 0), bishop);
     clearOrdering();
 }
 
 TEST(AgeOrdering, KillersMoveOnePlyNearerAndHistoryIsCleared) {
     clearOrdering();
-    for (int i = 0; i < 128; i++) killer[i] = quiet("a1", "b3") + static_cast<Move>(i << 6);
-    const Move last = killer[127];
-    history[123] = 5;
-    history[4095] = 1;
-    ageOrdering();
-    for (int i = 0; i < 127; i++) EXPECT_EQ(killer[i], quiet("a1", "b3") + static_cast<Move>((i + 1) << 6)) << i;
-    EXPECT_EQ(killer[127], last);
-    for (int i = 0; i < 4096; i++) ASSERT_EQ(history[i], 0) << i;
+    for (int i = 0; i < 128; i++) ord.killer[i] = quiet("a1", "b3") + static_cast<Move>(i << 6);
+    const Move last = ord.killer[127];
+    ord.history[123] = 5;
+    ord.history[4095] = 1;
+    ageOrdering(ord);
+    for (int i = 0; i < 127; i++) EXPECT_EQ(ord.killer[i], quiet("a1", "b3") + static_cast<Move>((i + 1) << 6)) << i;
+    EXPECT_EQ(ord.killer[127], last);
+    for (int i = 0; i < 4096; i++) ASSERT_EQ(ord.history[i], 0) << i;
+    clearOrdering();
+}
+
+TEST(RememberCutoff, SetsTheKillerAndCountsUpToTheTopWithoutWrapping) {
+    clearOrdering();
+    const Move m = quiet("g1", "f3");
+    // Same squares, other piece: the same counter.
+    const Move sameSquares = makeMove(sq("g1"), sq("f3"), 0, BISHOP, WHITE, 0);
+    const Move other = quiet("b1", "c3");
+    rememberCutoff(ord, m, 3);
+    EXPECT_EQ(ord.killer[3], m);
+    EXPECT_EQ(ord.history[m & 0xfff], 1);
+    rememberCutoff(ord, sameSquares, 4);
+    EXPECT_EQ(ord.killer[4], sameSquares);
+    EXPECT_EQ(ord.killer[3], m);
+    EXPECT_EQ(ord.history[m & 0xfff], 2);
+
+    // Two below the top: two more cut-offs reach it, later ones stay there.
+    ord.history[m & 0xfff] = INT32_MAX - 2;
+    rememberCutoff(ord, m, 3);
+    EXPECT_EQ(ord.history[m & 0xfff], INT32_MAX - 1);
+    rememberCutoff(ord, m, 3);
+    EXPECT_EQ(ord.history[m & 0xfff], INT32_MAX);
+    for (int i = 0; i < 5; i++) rememberCutoff(ord, i % 2 ? m : sameSquares, 3);
+    EXPECT_EQ(ord.history[m & 0xfff], INT32_MAX);
+    EXPECT_EQ(ord.killer[3], sameSquares);
+    EXPECT_EQ(ord.history[other & 0xfff], 0);
+
+    // A saturated count still orders first, never below a fresh one.
+    ord.killer[6] = 0;
+    rememberCutoff(ord, other, 5);
+    std::vector<Move> list{other, m};
+    EXPECT_EQ(spick(ord, list.data(), 2, 0, 6), m);
     clearOrdering();
 }

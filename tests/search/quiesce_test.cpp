@@ -9,16 +9,18 @@
 #include "movegen/generate.h"
 #include "search/quiesce.h"
 #include "support/engine_setup.h"
+#include "support/search_setup.h"
 
 namespace {
 
 // After 1.f3 e5 2.g4 Qh4 White is mated.
 const char* const kFoolsMate = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3";
 
+// A quiescence search on pos with no limits, its node and evaluation
+// counts started from zero.
 int runQuiesce(int side, int ply, int alpha, int beta) {
-    qnodes = 0;
-    eval1 = 0;
-    return quiesce(checkersOf(side), side, ply, alpha, beta);
+    freshSearch();
+    return quiesce(pos, checkersOf(pos, side), side, ply, alpha, beta);
 }
 
 }  // namespace
@@ -28,11 +30,11 @@ TEST(Quiesce, MateInCheckIsPlyMinusInfinityButNotAtThePlyLimit) {
     for (int ply : {1, 5, 40, 62}) EXPECT_EQ(runQuiesce(WHITE, ply, -INF, INF), ply - INF) << "ply " << ply;
     // At ply 63 nothing is generated: the static score, even in check and even
     // outside the window.
-    const int stat = staticScore(WHITE);
+    const int stat = staticScore(pos, WHITE);
     EXPECT_EQ(runQuiesce(WHITE, 63, -INF, INF), stat);
     EXPECT_EQ(runQuiesce(WHITE, 63, stat + 10, stat + 20), stat);
     EXPECT_EQ(runQuiesce(WHITE, 63, stat - 20, stat - 10), stat);
-    EXPECT_EQ(qnodes, 0u);
+    EXPECT_EQ(pos.qnodes, 0u);
 }
 
 TEST(Quiesce, MaterialMarginAboveBetaReturnsBetaWithoutWork) {
@@ -52,35 +54,35 @@ TEST(Quiesce, MaterialMarginAboveBetaReturnsBetaWithoutWork) {
     };
     for (const auto& c : cases) {
         setPosition(c.fen);
-        movenum[7] = 77;  // a generation at ply 7 would reset this
+        pos.movenum[7] = 77;  // a generation at ply 7 would reset this
         const int v = runQuiesce(c.side, 7, c.beta - 50, c.beta);
         if (c.cut) {
             EXPECT_EQ(v, c.beta) << c.fen << " beta " << c.beta;
-            EXPECT_EQ(eval1, 0) << c.fen << " beta " << c.beta;
-            EXPECT_EQ(movenum[7], 77) << c.fen << " beta " << c.beta;
-            EXPECT_EQ(qnodes, 0u);
+            EXPECT_EQ(pos.evals, 0u) << c.fen << " beta " << c.beta;
+            EXPECT_EQ(pos.movenum[7], 77) << c.fen << " beta " << c.beta;
+            EXPECT_EQ(pos.qnodes, 0u);
         } else {
-            EXPECT_GT(eval1, 0) << c.fen << " beta " << c.beta;
+            EXPECT_GT(pos.evals, 0u) << c.fen << " beta " << c.beta;
         }
     }
 }
 
 TEST(Quiesce, StandPatAtOrAboveBetaReturnsBeta) {
     setPosition("7k/8/8/3p4/8/8/8/3QK3 w - - 0 1");  // Qxd5 is possible
-    const int stat = staticScore(WHITE);
+    const int stat = staticScore(pos, WHITE);
     EXPECT_EQ(runQuiesce(WHITE, 3, stat - 100, stat), stat);
-    EXPECT_EQ(qnodes, 0u);
+    EXPECT_EQ(pos.qnodes, 0u);
     EXPECT_EQ(runQuiesce(WHITE, 3, stat - 100, stat - 40), stat - 40);
-    EXPECT_EQ(qnodes, 0u);
+    EXPECT_EQ(pos.qnodes, 0u);
 }
 
 TEST(Quiesce, FarBelowAlphaWithNoCaptureReturnsTheStaticScore) {
     // White is a rook down (material 250 and more below alpha) and has no capture.
     setPosition("r3k3/8/8/8/8/8/8/4K3 w - - 0 1");
-    const int stat = staticScore(WHITE);
+    const int stat = staticScore(pos, WHITE);
     const int alpha = -500 + 250;
     EXPECT_EQ(runQuiesce(WHITE, 4, alpha, alpha + 1), stat);
-    EXPECT_EQ(eval1, 1);  // evaluated once, at the end
+    EXPECT_EQ(pos.evals, 1u);  // evaluated once, at the end
     EXPECT_LT(stat, alpha);
 }
 
@@ -89,19 +91,21 @@ TEST(Quiesce, FarBelowAlphaReturnsTheCapturesValueBelowAlpha) {
     // scored statically, so its exact value shows: the node returns it even
     // though it stays below alpha.
     setPosition("4k2r/8/8/8/8/8/p7/K7 w - - 0 1");
-    generate(0, WHITE, 10, 1, 0);
-    ASSERT_EQ(movenum[10], 1);
-    const Move kxa2 = movelist[10][0];
+    Move caps[MAX_MOVES];
+    int n = 0;
+    generate(pos, 0, WHITE, caps, &n, 1, 0);
+    ASSERT_EQ(n, 1);
+    const Move kxa2 = caps[0];
     ASSERT_EQ(moveText(kxa2), "a1a2");
-    doMove(kxa2, WHITE);
-    const int expected = -staticScore(BLACK);
-    undoMove(kxa2, WHITE);
+    doMove(pos, kxa2, WHITE);
+    const int expected = -staticScore(pos, BLACK);
+    undoMove(pos, kxa2, WHITE);
 
     const int alpha = -600 + 250;
     const int v = runQuiesce(WHITE, 62, alpha, alpha + 1);
     EXPECT_EQ(v, expected);
     EXPECT_LT(v, alpha);
-    EXPECT_EQ(qnodes, 1u);
+    EXPECT_EQ(pos.qnodes, 1u);
 }
 
 TEST(Quiesce, ExchangeFilterSkipsOnlyLosingCapturesByHeavierPieces) {
@@ -125,7 +129,7 @@ TEST(Quiesce, ExchangeFilterSkipsOnlyLosingCapturesByHeavierPieces) {
     for (const auto& c : cases) {
         setPosition(c.fen);
         runQuiesce(WHITE, 62, -INF, INF);
-        EXPECT_EQ(qnodes, c.searched) << c.what;
+        EXPECT_EQ(pos.qnodes, c.searched) << c.what;
     }
 }
 
@@ -133,10 +137,10 @@ TEST(Quiesce, InCheckSearchesEveryEvasionIncludingLosingCaptures) {
     // Pawn d2 checks, guarded by c3: Qxd2 loses the queen by exchange but is
     // searched in check, as are the king moves e2, f1, f2.
     setPosition("7k/8/8/8/8/2p5/3p4/3QK3 w - - 0 1");
-    generate(checkersOf(WHITE), WHITE, 10, 1, 1);
-    ASSERT_EQ(movenum[10], 4);
+    Move evasions[MAX_MOVES];
+    ASSERT_EQ(generateLegal(pos, WHITE, evasions), 4);
     runQuiesce(WHITE, 62, -INF, INF);
-    EXPECT_EQ(qnodes, 4u);
+    EXPECT_EQ(pos.qnodes, 4u);
 }
 
 TEST(Quiesce, LeavesTheBoardAsItFoundIt) {
@@ -148,7 +152,7 @@ TEST(Quiesce, LeavesTheBoardAsItFoundIt) {
     for (const char* fen : fens) {
         setPosition(fen);
         const BoardSnapshot before = snapshot();
-        runQuiesce(onmove, 1, -INF, INF);
+        runQuiesce(pos.onmove, 1, -INF, INF);
         EXPECT_TRUE(snapshot() == before) << fen;
     }
 }

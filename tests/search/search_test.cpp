@@ -1,15 +1,15 @@
 // The main search and its settings: null-move reduction, time budget, depth
-// limit, mate and stalemate scores, mate in one, the root's draw exemption
-// and the check of the previous best move.
+// limit, mate and stalemate scores, mate in one, the root's draw exemption,
+// the check of the previous best move and the node limit.
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <string>
 
 #include "bench/bench_positions.h"
-#include "frontend/game.h"
-#include "frontend/loop.h"
 #include "movegen/generate.h"
+#include "search/limits.h"
 #include "support/engine_setup.h"
 #include "support/search_setup.h"
 
@@ -17,8 +17,23 @@ namespace {
 
 int rootSearch(int depth, int ply = 0) {
     freshSearch();
-    return search(checkersOf(onmove), onmove, depth, ply, -INF, INF, 1, 0);
+    return search(pos, checkersOf(pos, pos.onmove), pos.onmove, depth, ply, -INF, INF, 1, 0);
 }
+
+// A front end that never has input waiting and prints nothing; it counts
+// how often the search asks it.
+struct QuietHost : SearchHost {
+    int inputChecks = 0;
+    int reports = 0;
+    int inputCheck(SearchLimits&) override {
+        inputChecks++;
+        return 0;
+    }
+    int iterationReport(const SearchThread&, int) override {
+        reports++;
+        return 0;
+    }
+};
 
 }  // namespace
 
@@ -96,16 +111,19 @@ TEST(TimeBudget, ClockSettingsGiveSoftAndHardLimits) {
     };
     for (const auto& c : cases) {
         setPosition(c.fen);
-        setTimeBudget(c.timeLeft, c.mps, c.incMs, c.st);
-        EXPECT_EQ(searchtime, c.searchtime) << c.what;
-        EXPECT_EQ(maxtime, c.maxtime) << c.what;
+        SearchLimits limits;
+        setTimeBudget(limits, plyIndex(pos), c.timeLeft, c.mps, c.incMs, c.st);
+        EXPECT_EQ(limits.searchtime, c.searchtime) << c.what;
+        EXPECT_EQ(limits.maxtime, c.maxtime) << c.what;
     }
 }
 
 TEST(ClampDepth, LimitStaysWithinOneToSixtyThree) {
     const struct {
-        int in, out;
-    } cases[] = {{-7, 1}, {0, 1}, {1, 1}, {32, 32}, {63, 63}, {64, 63}, {100, 63}};
+        int64_t in;
+        int out;
+    } cases[] = {{-7, 1}, {0, 1}, {1, 1}, {32, 32}, {63, 63}, {64, 63}, {100, 63}, {INT64_MIN, 1},
+                 {INT64_MAX, 63}, {int64_t{1} << 32, 63}, {-(int64_t{1} << 32), 1}};
     for (const auto& c : cases) EXPECT_EQ(clampDepth(c.in), c.out) << c.in;
 }
 
@@ -143,7 +161,7 @@ TEST(Search, MateInOneReturnsMateScoreForItsPly) {
             for (int depth : {1, 3}) {
                 setPosition(c.fen);
                 EXPECT_EQ(rootSearch(depth, ply), 31999 - ply) << c.fen << " ply " << ply << " depth " << depth;
-                EXPECT_EQ(moveText(pv[ply][ply]), c.mate) << c.fen;
+                EXPECT_EQ(moveText(pos.pv[ply][ply]), c.mate) << c.fen;
             }
 }
 
@@ -153,19 +171,19 @@ TEST(Search, MateInOneEndsThePvNodeWithoutTryingTheOtherMoves) {
     setPosition("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
     const Move mate = legalMove("a1a8");
     freshSearch();
-    storeMove(repetitionKey(WHITE), mate);
-    EXPECT_EQ(search(0, WHITE, 1, 2, -INF, INF, 1, 0), 31999 - 2);
-    EXPECT_EQ(nodes, 2u);
-    EXPECT_EQ(pv[2][2], mate);
+    storeMove(repetitionKey(pos, WHITE), mate);
+    EXPECT_EQ(search(pos, 0, WHITE, 1, 2, -INF, INF, 1, 0), 31999 - 2);
+    EXPECT_EQ(pos.nodes, 2u);
+    EXPECT_EQ(pos.pv[2][2], mate);
 }
 
 TEST(Search, RootIsNotDeclaredDrawnByRepetition) {
     // White, a queen up, shuffles a knight out and back and so does Black:
     // the root repeats the set-up position.
     setPosition("4k1n1/8/8/8/8/8/8/1N1QK3 w - - 0 1");
-    for (const char* m : {"b1c3", "g8f6", "c3b1", "f6g8"}) execMove(legalMove(m));
-    ASSERT_EQ(onmove, WHITE);
-    ASSERT_EQ(isDraw(repetitionKey(WHITE), 1), DRAW_REPETITION);
+    for (const char* m : {"b1c3", "g8f6", "c3b1", "f6g8"}) playGameMove(m);
+    ASSERT_EQ(pos.onmove, WHITE);
+    ASSERT_EQ(isDraw(pos, repetitionKey(pos, WHITE), 1), DRAW_REPETITION);
     const BoardSnapshot before = snapshot();
     EXPECT_GT(rootSearch(3), 500);
     EXPECT_TRUE(snapshot() == before);
@@ -176,10 +194,11 @@ TEST(Search, RootIsNotDeclaredDrawnByRepetition) {
 TEST(Search, AbortedSearchReturnsZeroAtOnce) {
     setPosition("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     freshSearch();
-    sabort = 1;
-    EXPECT_EQ(search(checkersOf(WHITE), WHITE, 6, 0, -INF, INF, 1, 0), 0);
-    EXPECT_EQ(nodes, 1u);
-    sabort = 0;
+    abortSearch(pos);
+    EXPECT_EQ(search(pos, checkersOf(pos, WHITE), WHITE, 6, 0, -INF, INF, 1, 0), 0);
+    EXPECT_EQ(pos.nodes, 1u);
+    newSearch(pos);
+    EXPECT_FALSE(aborted(pos));
 }
 
 // With no time left the search stops at its first poll, also where nearly
@@ -190,16 +209,21 @@ TEST(Search, NoTimeLeftStopsAtTheFirstPollOfSearchAndQuiescenceNodes) {
     setPosition("r3k1N1/P11N/bRppnp1p/BBP1B1/R3K1Rr/bRp/n1pp b - - 0 1");
     const BoardSnapshot before = snapshot();
     freshSearch();
-    const kelvaris_bench::QuietInput quiet;  // no waiting line can be the reason
-    searchtime = maxtime = 0;
-    starttime = getTime() - 1000;
-    const u64 ch = checkersOf(onmove);
-    for (iter = 1; iter <= 3 && !sabort; iter++) search(ch, onmove, iter, 0, -INF, INF, 1, 0);
-    EXPECT_EQ(sabort, 1);
-    EXPECT_GE(nodes + qnodes, 65536u);
-    EXPECT_LE(nodes + qnodes, 65536u + 2000) << nodes << " search and " << qnodes << " quiescence nodes";
+    QuietHost quiet;  // no waiting line can be the reason
+    pos.host = &quiet;
+    testLimits().searchtime = testLimits().maxtime = 0;
+    testLimits().starttime = getTime() - 1000;
+    const u64 ch = checkersOf(pos, pos.onmove);
+    for (pos.iter = 1; pos.iter <= 3 && !aborted(pos); pos.iter++)
+        search(pos, ch, pos.onmove, pos.iter, 0, -INF, INF, 1, 0);
+    EXPECT_TRUE(aborted(pos));
+    EXPECT_EQ(quiet.inputChecks, 1) << "the clock stops the search at its first poll";
+    EXPECT_GE(pos.nodes + pos.qnodes, 65536u);
+    EXPECT_LE(pos.nodes + pos.qnodes, 65536u + 2000)
+        << pos.nodes << " search and " << pos.qnodes << " quiescence nodes";
     EXPECT_TRUE(snapshot() == before) << "an abort in quiescence must unwind the moves";
-    sabort = 0;
+    pos.host = nullptr;
+    newSearch(pos);
 }
 
 TEST(Search, LeavesTheBoardAsItFoundIt) {
@@ -211,12 +235,12 @@ TEST(Search, LeavesTheBoardAsItFoundIt) {
     for (const char* fen : fens) {
         setPosition(fen);
         const BoardSnapshot before = snapshot();
-        const int count0 = count, flags0 = flags;
+        const int count0 = pos.count, flags0 = pos.flags;
         rootSearch(4);
         EXPECT_TRUE(snapshot() == before) << fen;
-        EXPECT_EQ(count, count0);
-        EXPECT_EQ(flags, flags0);
-        EXPECT_GT(pvlength[0], 0) << fen;
+        EXPECT_EQ(pos.count, count0);
+        EXPECT_EQ(pos.flags, flags0);
+        EXPECT_GT(pos.pvlength[0], 0) << fen;
     }
 }
 
@@ -224,14 +248,38 @@ TEST(RetPVMove, OnlyALegalMoveOfTheSideComesBack) {
     setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     const Move e2e4 = legalMove("e2e4");
     const Move g1f3 = legalMove("g1f3");
-    pv[0][0] = e2e4;
-    pv[0][1] = g1f3;
-    EXPECT_EQ(retPVMove(WHITE, 0), e2e4);
-    EXPECT_EQ(retPVMove(WHITE, 1), g1f3);
+    pos.pv[0][0] = e2e4;
+    pos.pv[0][1] = g1f3;
+    EXPECT_EQ(retPVMove(pos, WHITE, 0), e2e4);
+    EXPECT_EQ(retPVMove(pos, WHITE, 1), g1f3);
     // The same move word for the wrong side, a move onto an own piece, none.
-    EXPECT_EQ(retPVMove(BLACK, 0), 0u);
-    pv[0][0] = makeMove(sq("d1"), sq("d2"), 0, QUEEN, WHITE, 0);
-    EXPECT_EQ(retPVMove(WHITE, 0), 0u);
-    pv[0][0] = 0;
-    EXPECT_EQ(retPVMove(WHITE, 0), 0u);
+    EXPECT_EQ(retPVMove(pos, BLACK, 0), 0u);
+    pos.pv[0][0] = makeMove(sq("d1"), sq("d2"), 0, QUEEN, WHITE, 0);
+    EXPECT_EQ(retPVMove(pos, WHITE, 0), 0u);
+    pos.pv[0][0] = 0;
+    EXPECT_EQ(retPVMove(pos, WHITE, 0), 0u);
+}
+
+TEST(Search, NodeLimitStopsTheSearchWithinAFewNodes) {
+    // The limit is checked at every node of search and quiescence, not only
+    // between iterations: a thousand nodes from the start position stop the
+    // search inside an iteration, at most a few nodes past the limit.
+    setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    const BoardSnapshot before = snapshot();
+    freshSearch();
+    SearchLimits& limits = testLimits();  // pos keeps pointing at it after think
+    limits.nodes = 1000;
+    QuietHost host;
+    think(pos, checkersOf(pos, WHITE), limits, &host);
+    const uint64_t total = pos.nodes + pos.qnodes;
+    EXPECT_TRUE(aborted(pos));
+    EXPECT_GE(total, 1000u);
+    EXPECT_LE(total, 1000u + 4) << pos.nodes << " search and " << pos.qnodes << " quiescence nodes";
+    EXPECT_TRUE(snapshot() == before);
+    // The iterations completed before the limit were reported, and the best
+    // move found stands.
+    EXPECT_GE(pos.iter, 1);
+    EXPECT_GE(host.reports, 1);
+    EXPECT_NE(retPVMove(pos, WHITE, 0), 0u);
+    newSearch(pos);
 }

@@ -14,8 +14,8 @@ namespace {
 
 // A null-window search below the root, with the tables left as they are.
 int probeSearch(int side, int depth, int ply, int alpha, int nullOk) {
-    nodes = qnodes = 0;
-    return search(checkersOf(side), side, depth, ply, alpha, alpha + 1, 0, nullOk);
+    pos.nodes = pos.qnodes = 0;
+    return search(pos, checkersOf(pos, side), side, depth, ply, alpha, alpha + 1, 0, nullOk);
 }
 
 const char* const kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -67,19 +67,19 @@ TEST(MoveTable, EntryLayoutAndMatchRule) {
 TEST(SearchTables, BoundCutsOnlyAtItsOwnDepthAndSide) {
     setPosition(kStart);
     freshSearch();
-    storeBound(boundKey(WHITE, 5), 300, false);  // White is worth at least 300 at depth 5
+    storeBound(boundKey(pos, WHITE, 5), 300, false);  // White is worth at least 300 at depth 5
     EXPECT_EQ(probeSearch(WHITE, 5, 1, 0, 1), 1);
-    EXPECT_EQ(nodes, 1u) << "cut on the probe, nothing searched";
+    EXPECT_EQ(pos.nodes, 1u) << "cut on the probe, nothing searched";
 
     freshSearch();
-    storeBound(boundKey(WHITE, 5), 300, false);
+    storeBound(boundKey(pos, WHITE, 5), 300, false);
     probeSearch(WHITE, 6, 1, 0, 1);
-    EXPECT_GT(nodes, 1u) << "a depth-5 bound must not answer a depth-6 probe";
+    EXPECT_GT(pos.nodes, 1u) << "a depth-5 bound must not answer a depth-6 probe";
 
     freshSearch();
-    storeBound(boundKey(WHITE, 5), 300, false);
+    storeBound(boundKey(pos, WHITE, 5), 300, false);
     probeSearch(BLACK, 5, 1, 0, 1);
-    EXPECT_GT(nodes, 1u) << "the same board with Black to move is another position";
+    EXPECT_GT(pos.nodes, 1u) << "the same board with Black to move is another position";
 }
 
 TEST(SearchTables, HashMoveIsTriedFirstAtAnyDepthForItsSideOnly) {
@@ -90,20 +90,20 @@ TEST(SearchTables, HashMoveIsTriedFirstAtAnyDepthForItsSideOnly) {
     const Move h2h3 = legalMove("h2h3");
     for (int depth : {1, 3, 5}) {
         freshSearch();
-        storeMove(repetitionKey(WHITE), h2h3);
+        storeMove(repetitionKey(pos, WHITE), h2h3);
         EXPECT_EQ(probeSearch(WHITE, depth, 1, -31001, 0), -31000) << depth;
-        EXPECT_EQ(killer[1], h2h3) << "depth " << depth;
+        EXPECT_EQ(pos.killer[1], h2h3) << "depth " << depth;
 
         freshSearch();
         probeSearch(WHITE, depth, 1, -31001, 0);
-        EXPECT_NE(killer[1], h2h3) << "without the entry another move comes first, depth " << depth;
+        EXPECT_NE(pos.killer[1], h2h3) << "without the entry another move comes first, depth " << depth;
     }
     // Stored for White, not found with Black to move.
     freshSearch();
-    storeMove(repetitionKey(WHITE), h2h3);
-    EXPECT_EQ(probeMove(repetitionKey(BLACK)), 0u);
+    storeMove(repetitionKey(pos, WHITE), h2h3);
+    EXPECT_EQ(probeMove(repetitionKey(pos, BLACK)), 0u);
     probeSearch(BLACK, 3, 1, -31001, 0);
-    EXPECT_NE(killer[1], h2h3);
+    EXPECT_NE(pos.killer[1], h2h3);
 }
 
 TEST(SearchTables, UpperBoundCutsAtOrBelowAlphaElseOnlyStopsTheNullMove) {
@@ -112,22 +112,22 @@ TEST(SearchTables, UpperBoundCutsAtOrBelowAlphaElseOnlyStopsTheNullMove) {
     const int depth = 4, alpha = 0;
 
     freshSearch();
-    storeBound(boundKey(WHITE, depth), alpha, true);
+    storeBound(boundKey(pos, WHITE, depth), alpha, true);
     EXPECT_EQ(probeSearch(WHITE, depth, 1, alpha, 1), alpha);
-    EXPECT_EQ(nodes, 1u) << "an upper bound at alpha cuts";
+    EXPECT_EQ(pos.nodes, 1u) << "an upper bound at alpha cuts";
 
     freshSearch();
     const int withNull = probeSearch(WHITE, depth, 1, alpha, 1);
-    const uint64_t nodesWithNull = nodes + qnodes;
+    const uint64_t nodesWithNull = pos.nodes + pos.qnodes;
     freshSearch();
     const int withoutNull = probeSearch(WHITE, depth, 1, alpha, 0);
-    const uint64_t nodesWithoutNull = nodes + qnodes;
+    const uint64_t nodesWithoutNull = pos.nodes + pos.qnodes;
     ASSERT_NE(nodesWithNull, nodesWithoutNull) << "the null move must matter in this position";
 
     freshSearch();
-    storeBound(boundKey(WHITE, depth), alpha + 50, true);
+    storeBound(boundKey(pos, WHITE, depth), alpha + 50, true);
     const int withBound = probeSearch(WHITE, depth, 1, alpha, 1);
-    EXPECT_EQ(nodes + qnodes, nodesWithoutNull) << "an upper bound above alpha switches the null move off";
+    EXPECT_EQ(pos.nodes + pos.qnodes, nodesWithoutNull) << "an upper bound above alpha switches the null move off";
     EXPECT_EQ(withBound, withoutNull);
     EXPECT_EQ(withNull, alpha + 1);
 }
@@ -136,12 +136,12 @@ TEST(SearchTables, LowerBoundCutsAtOrAboveBetaOnly) {
     setPosition(kStart);
     for (int w : {40, 41}) {
         freshSearch();
-        storeBound(boundKey(WHITE, 3), w, false);
+        storeBound(boundKey(pos, WHITE, 3), w, false);
         probeSearch(WHITE, 3, 1, 40, 0);  // beta 41
         if (w >= 41)
-            EXPECT_EQ(nodes, 1u) << w;
+            EXPECT_EQ(pos.nodes, 1u) << w;
         else
-            EXPECT_GT(nodes, 1u) << w;
+            EXPECT_GT(pos.nodes, 1u) << w;
     }
 }
 
@@ -153,11 +153,11 @@ TEST(SearchTables, MateValueIsStoredAndReadBackUnchanged) {
     EXPECT_EQ(probeSearch(WHITE, 2, 2, 31000, 0), 31001);
     int v = 0;
     bool upper = true;
-    ASSERT_TRUE(probeBound(boundKey(WHITE, 2), &v, &upper));
+    ASSERT_TRUE(probeBound(boundKey(pos, WHITE, 2), &v, &upper));
     EXPECT_EQ(v, 31997);
     EXPECT_FALSE(upper);
 
     // Window 31996..31997 at ply 7: only the unchanged 31997 cuts on the probe.
     EXPECT_EQ(probeSearch(WHITE, 2, 7, 31996, 0), 31997);
-    EXPECT_EQ(nodes, 1u);
+    EXPECT_EQ(pos.nodes, 1u);
 }

@@ -9,6 +9,9 @@
 #include "board/keys.h"
 #include "search/tt.h"
 
+static SearchThread testThread;
+SearchThread& pos = testThread;
+
 void initEngineTables() {
     static bool done = false;
     if (done) return;
@@ -18,12 +21,12 @@ void initEngineTables() {
     clearTables();
     _init_attacks();
     _init_mobility();
-    _parse_fen(sfen);
+    _parse_fen(pos, sfen);
 }
 
 void setPosition(const std::string& fen) {
     initEngineTables();
-    ASSERT_EQ(_parse_fen(fen.c_str()), FEN_OK) << fen;
+    ASSERT_EQ(_parse_fen(pos, fen.c_str()), FEN_OK) << fen;
 }
 
 int sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
@@ -50,16 +53,16 @@ bool BoardSnapshot::operator==(const BoardSnapshot& o) const {
            count == o.count && mat == o.mat && hashb == o.hashb;
 }
 
-BoardSnapshot snapshot() {
+BoardSnapshot snapshot(const Position& p) {
     BoardSnapshot s;
-    std::memcpy(s.colorb, colorb, sizeof(colorb));
-    std::memcpy(s.pieceb, pieceb, sizeof(pieceb));
-    s.kingpos[0] = kingpos[0];
-    s.kingpos[1] = kingpos[1];
-    s.onmove = onmove;
-    s.flags = flags;
-    s.count = count;
-    s.mat = mat;
-    s.hashb = hashb;
+    std::memcpy(s.colorb, p.colorb, sizeof(s.colorb));
+    std::memcpy(s.pieceb, p.pieceb, sizeof(s.pieceb));
+    s.kingpos[0] = p.kingpos[0];
+    s.kingpos[1] = p.kingpos[1];
+    s.onmove = p.onmove;
+    s.flags = p.flags;
+    s.count = p.count;
+    s.mat = p.mat;
+    s.hashb = p.hashb;
     return s;
 }

@@ -1,37 +1,57 @@
-// Search state as calc leaves it at the start of a search, for tests that
-// call the search routines directly.
+// Search state as a game's search starts one, for tests that call the search
+// routines directly on pos.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "bench/bench_positions.h"
-#include "frontend/loop.h"
-#include "frontend/ponder.h"
-#include "search/iterate.h"
-#include "search/quiesce.h"
 #include "movegen/generate.h"
+#include "platform/clock.h"
+#include "search/iterate.h"
+#include "search/ordering.h"
+#include "search/quiesce.h"
 #include "search/search.h"
 #include "support/engine_setup.h"
 
-// A search as calc starts one, with no clock and nothing remembered.
-inline void freshSearch() {
-    kelvaris_bench::clearSearchMemory();
-    pondering = 0;
-    sabort = 0;
-    noabort = 0;
-    nodes = qnodes = 0;
-    iter = 1;
-    searchtime = maxtime = ~0ULL >> 1;
-    starttime = getTime();
+// The limits of the searches the tests start by hand: none.
+inline SearchLimits& testLimits() {
+    static SearchLimits limits;
+    return limits;
 }
 
-// The legal move of the side to move written as text ("e2e4"); generated in
-// a ply slot the searches under test do not reach first.
+// A search as the game starts one, with no clock and nothing remembered.
+inline void freshSearch() {
+    kelvaris_bench::clearSearchMemory(pos);
+    newSearch(pos);
+    testLimits() = SearchLimits{};
+    testLimits().starttime = getTime();
+    pos.limits = &testLimits();
+    pos.host = nullptr;
+    pos.nodeLimit = ~0ULL;
+    pos.mainThread = true;
+    pos.noabort = 0;
+    pos.iter = 1;
+}
+
+// The legal move of the side to move written as text ("e2e4").
 inline Move legalMove(const std::string& text) {
-    generate(checkersOf(onmove), onmove, 20, 1, 1);
-    for (int i = 0; i < movenum[20]; i++)
-        if (moveText(movelist[20][i]) == text) return movelist[20][i];
+    Move list[MAX_MOVES];
+    const int n = generateLegal(pos, pos.onmove, list);
+    for (int i = 0; i < n; i++)
+        if (moveText(list[i]) == text) return list[i];
     ADD_FAILURE() << "no legal move " << text;
     return 0;
+}
+
+// Plays the legal move written as text for the side to move as the game
+// record plays a game move: the move, the other side to move, the new
+// position's repetition key in the record, the ageing of the ordering memory.
+inline void playGameMove(const std::string& text) {
+    const Move m = legalMove(text);
+    if (!m) return;
+    doMove(pos, m, pos.onmove);
+    pos.onmove ^= 1;
+    pos.hstack[plyIndex(pos)] = repetitionKey(pos, pos.onmove);
+    ageOrdering(pos);
 }

@@ -1,0 +1,11 @@
+// The engine's command line.
+#pragma once
+#include "xboard/session.h"
+
+namespace kelvaris {
+
+// "-sd [depth [fen]]": no clock, the depth limit, and a position to start
+// from in force mode with the book off. Anything else is ignored.
+void applyCommandLine(XboardSession& s, int argc, char** argv);
+
+}  // namespace kelvaris

@@ -1,0 +1,45 @@
+// kelvaris: an xboard and UCI chess engine on bitboards.
+#include <csignal>
+#include <cstdio>
+
+#include "app/command_line.h"
+#include "board/attacks.h"
+#include "board/bitboard.h"
+#include "board/keys.h"
+#include "search/tt.h"
+#include "uci/loop.h"
+#include "xboard/loop.h"
+
+using namespace kelvaris;
+
+// The process's one game and book, and the two front ends over them; the
+// first line read decides which one runs.
+static Game game;
+static Book book;
+static XboardSession xboard(game, book);
+static UciSession uci(game, book);
+static char firstLine[INPUT_LINE_SIZE];
+
+int main(int argc, char** argv) {
+    std::setbuf(stdout, nullptr);
+    // C makes stderr unbuffered, but the Windows runtime (as run under wine)
+    // held the last line end of each "Illegal move" message until the next write.
+    std::setbuf(stderr, nullptr);
+    std::signal(SIGINT, SIG_IGN);
+
+    _init_bittables();
+    _init_hashxor();
+    clearTables();
+    _init_attacks();
+    newXboardGame(xboard);
+    _init_mobility();
+    applyCommandLine(xboard, argc, argv);
+    // The first line chooses the protocol for good: "uci", or xboard, which
+    // then reads that line as its first input.
+    if (readLine(firstLine, true) != LINE_OK) firstLine[0] = 0;
+    if (isUciLine(firstLine))
+        uciLoop(uci);
+    else
+        mainLoop(xboard, firstLine);
+    return 0;
+}

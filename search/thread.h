@@ -1,0 +1,74 @@
+// The state one search thread owns: its own board, move lists, ordering
+// memory, principal variation and counters. Nothing of it is shared; the
+// transposition tables are the only thing the threads have in common.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include "movegen/generate.h"
+#include "search/limits.h"
+#include "search/ordering.h"
+
+namespace kelvaris {
+
+struct SearchThread;
+
+// What the front end that starts a search lends the main thread: a look at
+// the input at every poll and the report of every completed iteration.
+struct SearchHost {
+    // Nonzero: the search must stop now. A ponder hit may turn the search
+    // into a timed one here (limits.nostop, limits.starttime).
+    virtual int inputCheck(SearchLimits& limits) = 0;
+    // Prints the iteration just completed (elapsed ms since starttime).
+    // Nonzero: no further iteration.
+    virtual int iterationReport(const SearchThread& t, int elapsed) = 0;
+
+protected:
+    ~SearchHost() = default;
+};
+
+// The clock and waiting input are checked every POLL_INTERVAL nodes of search
+// and quiescence together: a quiescence explosion under a few search nodes
+// must not run past the time limits.
+constexpr uint64_t POLL_INTERVAL = 65536;
+static_assert((POLL_INTERVAL & (POLL_INTERVAL - 1)) == 0, "the poll test is a mask");
+
+struct SearchThread : Position, Ordering {
+    Move movelist[MAX_PLY][MAX_MOVES];  // per ply from the root
+    int movenum[MAX_PLY];
+    Move pv[MAX_PLY][MAX_PLY];          // row p: the line found at ply p, from column p
+    int pvlength[MAX_PLY];
+    uint64_t nodes = 0;                 // search nodes
+    uint64_t qnodes = 0;                // moves made in quiescence
+    uint64_t evals = 0;                 // static evaluations
+    int iter = 0;                       // the iteration under way (= root depth)
+    int value[MAX_PLY];                 // root value of each completed iteration
+    int noabort = 0;                    // the soft limit is suspended: the first root move fell back
+    std::atomic<int> sabort{0};         // the search must stop and unwind
+    bool mainThread = true;             // polls the clock and the input; helpers never do
+    uint64_t nodeLimit = ~0ULL;         // nodes + qnodes at which this thread stops
+    SearchLimits* limits = nullptr;     // of the search under way
+    SearchHost* host = nullptr;         // main thread only; may be null
+
+    SearchThread() = default;
+    SearchThread(const SearchThread&) = delete;
+    SearchThread& operator=(const SearchThread&) = delete;
+};
+
+inline bool aborted(const SearchThread& t) { return t.sabort.load(std::memory_order_relaxed) != 0; }
+inline void abortSearch(SearchThread& t) { t.sabort.store(1, std::memory_order_relaxed); }
+
+// The clock, then the front end's look at the input (main thread).
+void poll(SearchThread& t);
+// Call after counting a node in nodes or qnodes.
+inline void nodeCounted(SearchThread& t) {
+    const uint64_t n = t.nodes + t.qnodes;
+    if ((n & (POLL_INTERVAL - 1)) == 0 && t.mainThread) poll(t);
+    // The first iteration always completes: even the smallest node limit
+    // gets a move that was searched.
+    if (n >= t.nodeLimit && t.iter > 1) abortSearch(t);
+}
+
+// Clears the counters and the abort flag for a new search.
+void newSearch(SearchThread& t);
+
+}  // namespace kelvaris

@@ -1,0 +1,158 @@
+#include "uci/go.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "game/notation.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+#include "search/quiesce.h"
+#include "search/tt.h"
+#include "session/launch.h"
+#include "uci/input.h"
+
+namespace kelvaris {
+
+// Scores this far from infinity are mates (the search is at most 63 plies deep).
+constexpr int MATE_BOUND = INF - 64;
+
+static unsigned long long ull(uint64_t v) { return static_cast<unsigned long long>(v); }
+
+GoRequest parseGo(char* args, Position& p, int moveOverhead) {
+    GoRequest r;
+    SearchLimits& l = r.limits;
+    int64_t clock[2] = {-1, -1}, increment[2] = {0, 0}, movesToGo = 0, moveTime = 0, depth = 0, nodes = 0, mate = 0;
+    bool listing = false;
+    for (char* w; (w = nextWord(&args));) {
+        int64_t* number = nullptr;
+        if (!std::strcmp(w, "wtime"))
+            number = &clock[WHITE];
+        else if (!std::strcmp(w, "btime"))
+            number = &clock[BLACK];
+        else if (!std::strcmp(w, "winc"))
+            number = &increment[WHITE];
+        else if (!std::strcmp(w, "binc"))
+            number = &increment[BLACK];
+        else if (!std::strcmp(w, "movestogo"))
+            number = &movesToGo;
+        else if (!std::strcmp(w, "movetime"))
+            number = &moveTime;
+        else if (!std::strcmp(w, "depth"))
+            number = &depth;
+        else if (!std::strcmp(w, "nodes"))
+            number = &nodes;
+        else if (!std::strcmp(w, "mate"))
+            number = &mate;
+        if (number) {
+            listing = false;
+            char* v = nextWord(&args);
+            if (!readInt64(v, number)) std::printf("info string go %s wants a number\n", w);
+            continue;
+        }
+        if (!std::strcmp(w, "infinite")) {
+            r.infinite = true;
+            listing = false;
+        } else if (!std::strcmp(w, "ponder")) {
+            r.ponder = true;
+            listing = false;
+        } else if (!std::strcmp(w, "searchmoves")) {
+            listing = true;
+        } else if (listing) {
+            const Move m = parseCoordinate(p, w, p.onmove);
+            if (!m)
+                std::printf("info string searchmoves: %s is no legal move here\n", w);
+            else if (l.rootMoveCount < MAX_ROOT_MOVES && !isRootMove(l, m))
+                l.rootMoves[l.rootMoveCount++] = m;
+        }
+    }
+
+    const int side = p.onmove;
+    l.depth = depth > 0 ? clampDepth(depth) : MAX_SEARCH_DEPTH;
+    l.nodes = nodes > 0 ? static_cast<uint64_t>(nodes) : 0;
+    l.mate = mate > 0 && mate < 32 ? static_cast<int>(mate) : 0;
+    if (moveTime > 0)
+        setMoveTimeBudget(l, moveTime, moveOverhead);
+    else if (clock[side] >= 0)
+        setClockBudget(l, clock[side], increment[side], movesToGo, moveOverhead);
+    else
+        setNoBudget(l);
+    // Nothing that would end the search by itself: it runs until "stop".
+    const bool bounded = moveTime > 0 || clock[side] >= 0 || depth > 0 || nodes > 0 || l.mate > 0;
+    if (!bounded) r.infinite = true;
+    l.nostop = r.infinite || r.ponder;
+    return r;
+}
+
+static void printScore(int v, bool lowerBound) {
+    if (v >= MATE_BOUND)
+        std::printf("score mate %d", (INF - v + 1) / 2);
+    else if (v <= -MATE_BOUND)
+        std::printf("score mate %d", -((INF + v) / 2));
+    else
+        std::printf("score cp %d", v);
+    // An iteration cut short has searched only some root moves.
+    if (lowerBound) std::printf(" lowerbound");
+}
+
+int UciSession::iterationReport(const SearchThread& t, int) {
+    const uint64_t ms = getTime() - goTime;
+    const uint64_t n = t.nodes + t.qnodes;
+    std::printf("info depth %d ", t.iter);
+    printScore(t.value[t.iter], aborted(t));
+    std::printf(" nodes %llu nps %llu time %llu pv", ull(n), ull(n * 1000 / (ms ? ms : 1)), ull(ms));
+    char text[6];
+    for (int i = 0; i < t.pvlength[0]; i++) std::printf(" %s", moveText(t.pv[0][i], text));
+    std::printf("\n");
+    return 0;
+}
+
+// The reply to expect after best: the principal variation's, else the one
+// the move table holds for the position after best.
+static Move expectedReply(Position& p, Move best) {
+    const SearchThread& t = mainThread();
+    doMove(p, best, p.onmove);
+    const int opp = p.onmove ^ 1;
+    Move reply = t.pvlength[0] >= 2 && t.pv[0][0] == best ? t.pv[0][1] : probeMove(repetitionKey(p, opp));
+    if (!isLegalMove(p, reply, opp)) reply = 0;
+    undoMove(p, best, p.onmove);
+    return reply;
+}
+
+void go(UciSession& u, char* args) {
+    static GoRequest request;
+    Position& p = u.game.pos;
+    request = parseGo(args, p, u.options.moveOverhead);
+    u.goTime = getTime();
+    u.analysing = request.infinite;
+    u.ponderSearch = request.ponder;
+    u.stopped = 0;
+
+    const SearchOutcome out = launchSearch(u.game, request.limits, &u, u.options.ownBook != 0);
+    Move reply = 0;
+    if (!out.best) {
+        std::printf("info depth 0 score %s 0\n", checkersOf(p, p.onmove) ? "mate" : "cp");
+    } else if (out.fromBook) {
+        std::printf("info string book move\n");
+    } else {
+        // The whole count, also of work no iteration line showed.
+        const SearchThread& t = mainThread();
+        const uint64_t ms = getTime() - u.goTime, n = t.nodes + t.qnodes;
+        std::printf("info nodes %llu nps %llu time %llu\n", ull(n), ull(n * 1000 / (ms ? ms : 1)), ull(ms));
+    }
+    if (out.searched) reply = expectedReply(p, out.best);
+
+    waitForRelease(u, request.limits);
+    u.analysing = u.ponderSearch = 0;
+
+    if (!out.best) {
+        std::printf("bestmove 0000\n");
+        return;
+    }
+    char best[6], ponder[6];
+    if (reply)
+        std::printf("bestmove %s ponder %s\n", moveText(out.best, best), moveText(reply, ponder));
+    else
+        std::printf("bestmove %s\n", moveText(out.best, best));
+}
+
+}  // namespace kelvaris

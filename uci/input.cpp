@@ -1,0 +1,134 @@
+#include "uci/input.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/text.h"
+#include "uci/options.h"
+
+namespace kelvaris {
+
+UciCommand commandOf(char* text, char** args) {
+    static const char* const words[] = {"uci",      "debug", "isready", "setoption", "register", "ucinewgame",
+                                        "position", "go",    "stop",    "ponderhit", "quit"};
+    static const UciCommand codes[] = {CMD_UCI,      CMD_DEBUG, CMD_ISREADY, CMD_SETOPTION,  CMD_REGISTER, CMD_UCINEWGAME,
+                                       CMD_POSITION, CMD_GO,    CMD_STOP,    CMD_PONDERHIT, CMD_QUIT};
+    char* s = text;
+    for (;;) {
+        while (isBlank(*s)) s++;
+        if (!*s) return CMD_NONE;
+        char* e = s;
+        while (*e && !isBlank(*e)) e++;
+        const size_t n = static_cast<size_t>(e - s);
+        for (size_t i = 0; i < sizeof(words) / sizeof(words[0]); i++) {
+            if (std::strlen(words[i]) == n && std::strncmp(s, words[i], n) == 0) {
+                *args = e;
+                return codes[i];
+            }
+        }
+        s = e;
+    }
+}
+
+bool pushLine(LineQueue& q, const char* line) {
+    const size_t n = std::strlen(line) + 1;
+    if (q.head == q.tail) q.head = q.tail = 0;
+    if (q.tail + n > LineQueue::SIZE && q.head > 0) {
+        std::memmove(q.text, q.text + q.head, q.tail - q.head);
+        q.tail -= q.head;
+        q.head = 0;
+    }
+    if (q.tail + n > LineQueue::SIZE) return false;
+    std::memcpy(q.text + q.tail, line, n);
+    q.tail += n;
+    return true;
+}
+
+bool popLine(LineQueue& q, char* buf) {
+    if (q.head == q.tail) return false;
+    const size_t n = std::strlen(q.text + q.head) + 1;
+    std::memcpy(buf, q.text + q.head, n);
+    q.head += n;
+    return true;
+}
+
+// Acts on one line that arrived during a search or its wait. Returns 1 when
+// the search (or the wait) must end now.
+static int lineDuringSearch(UciSession& u, SearchLimits& limits, char* line) {
+    static char word[INPUT_LINE_SIZE];
+    std::strcpy(word, line);
+    char* args = nullptr;
+    const UciCommand command = commandOf(word, &args);
+    switch (command) {
+        case CMD_ISREADY:
+            std::printf("readyok\n");
+            return 0;
+        case CMD_UCI:
+            answerUci();
+            return 0;
+        case CMD_STOP:
+            u.stopped = 1;
+            return 1;
+        case CMD_PONDERHIT:
+            if (u.ponderSearch) {
+                // The engine's clock runs from now on: the time before was
+                // the opponent's.
+                u.ponderSearch = 0;
+                limits.nostop = u.analysing != 0;
+                limits.starttime = getTime();
+            }
+            return 0;
+        case CMD_QUIT:
+            u.quitting = 1;
+            return 1;
+        case CMD_POSITION:
+        case CMD_GO:
+        case CMD_UCINEWGAME:
+        case CMD_SETOPTION:
+            // Out of turn: done after the move. A search that would end by
+            // itself finishes first, as a script that sends its lines at
+            // once expects; one that waits for "stop" takes a new position
+            // or search as the end of its turn.
+            if (!pushLine(u.queue, line))
+                std::printf("info string too many lines wait for the search; dropped one\n");
+            if (command == CMD_SETOPTION || !(u.analysing || u.ponderSearch)) return 0;
+            u.stopped = 1;
+            return 1;
+        default:
+            // debug, register and unknown lines: nothing to do.
+            return 0;
+    }
+}
+
+// Takes one line as it arrives; returns 1 when the search must end.
+static int takeLine(UciSession& u, SearchLimits& limits, bool wait) {
+    static char line[INPUT_LINE_SIZE];
+    switch (readLine(line, wait)) {
+        case LINE_EOF:
+            // The GUI has gone: nothing more can arrive.
+            u.quitting = 1;
+            return 1;
+        case LINE_TOO_LONG:
+            std::printf("info string line longer than %d characters refused\n", INPUT_LINE_LIMIT);
+            return 0;
+        case LINE_NONE:
+            return 0;
+        default:
+            return lineDuringSearch(u, limits, line);
+    }
+}
+
+int UciSession::inputCheck(SearchLimits& limits) {
+    // Every complete line that has arrived, so that a "ponderhit" or "stop"
+    // behind other lines is seen at this poll.
+    while (inputWaiting())
+        if (takeLine(*this, limits, false) || quitting) return 1;
+    return 0;
+}
+
+void waitForRelease(UciSession& u, SearchLimits& limits) {
+    while ((u.analysing || u.ponderSearch) && !u.stopped && !u.quitting) takeLine(u, limits, true);
+}
+
+}  // namespace kelvaris

@@ -1,0 +1,36 @@
+// Lines that arrive while the engine searches or waits to give its move.
+// "isready", "stop", "ponderhit" and "quit" take effect at once, whatever
+// waits in the queue; the other commands wait there for the end of the
+// search, in their order.
+#pragma once
+#include "uci/session.h"
+
+namespace kelvaris {
+
+// The commands of the protocol, by their word.
+enum UciCommand {
+    CMD_NONE,
+    CMD_UCI,
+    CMD_DEBUG,
+    CMD_ISREADY,
+    CMD_SETOPTION,
+    CMD_REGISTER,
+    CMD_UCINEWGAME,
+    CMD_POSITION,
+    CMD_GO,
+    CMD_STOP,
+    CMD_PONDERHIT,
+    CMD_QUIT,
+};
+
+// The first known command word of the line and the text after it. Unknown
+// words before it are skipped, as the protocol asks; the line is not changed.
+UciCommand commandOf(char* text, char** args);
+
+// Waits, without using the processor, for the line that releases the move of
+// an analysis or ponder search that has ended by itself: "stop", "quit" or
+// the end of input, "ponderhit" after "go ponder", or a command that ends
+// the turn ("position", "go", "ucinewgame"; it waits in the queue).
+void waitForRelease(UciSession& u, SearchLimits& limits);
+
+}  // namespace kelvaris

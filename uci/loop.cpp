@@ -1,0 +1,63 @@
+#include "uci/loop.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/text.h"
+#include "uci/go.h"
+#include "uci/input.h"
+#include "uci/options.h"
+#include "uci/position.h"
+
+namespace kelvaris {
+
+bool isUciLine(const char* line) {
+    while (isBlank(*line)) line++;
+    if (std::strncmp(line, "uci", 3) != 0) return false;
+    for (line += 3; *line; line++)
+        if (!isBlank(*line)) return false;
+    return true;
+}
+
+void uciLoop(UciSession& u) {
+    static char line[INPUT_LINE_SIZE];
+    answerUci();
+    while (!u.quitting) {
+        // Lines that waited for the end of a search come first, in order.
+        if (!popLine(u.queue, line)) {
+            const LineStatus r = readLine(line, true);
+            if (r == LINE_EOF) return;
+            if (r == LINE_TOO_LONG) {
+                std::printf("info string line longer than %d characters refused\n", INPUT_LINE_LIMIT);
+                continue;
+            }
+        }
+        char* args = nullptr;
+        switch (commandOf(line, &args)) {
+            case CMD_UCI:
+                answerUci();
+                break;
+            case CMD_ISREADY:
+                std::printf("readyok\n");
+                break;
+            case CMD_SETOPTION:
+                setOption(u, args);
+                break;
+            case CMD_UCINEWGAME:
+                newGame(u.game, u.book);
+                break;
+            case CMD_POSITION:
+                uciPosition(u, args);
+                break;
+            case CMD_GO:
+                go(u, args);
+                break;
+            case CMD_QUIT:
+                return;
+            default:  // debug, register, stop and ponderhit out of a search, unknown lines
+                break;
+        }
+    }
+}
+
+}  // namespace kelvaris

@@ -1,0 +1,59 @@
+#include "uci/options.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/text.h"
+#include "session/version.h"
+
+namespace kelvaris {
+
+void answerUci() {
+    std::printf("id name %s\n", KELVARIS_NAME);
+    std::printf("id author the kelvaris developers\n");
+    std::printf("option name Ponder type check default false\n");
+    std::printf("option name OwnBook type check default true\n");
+    std::printf("option name Move Overhead type spin default %d min 0 max %d\n", DEFAULT_OVERHEAD, MAX_OVERHEAD);
+    std::printf("uciok\n");
+}
+
+void setOption(UciSession& u, char* args) {
+    char name[128] = "", setting[128] = "";
+    char* target = nullptr;
+    for (char* w; (w = nextWord(&args));) {
+        if (!std::strcmp(w, "name")) {
+            target = name;
+        } else if (!std::strcmp(w, "value")) {
+            target = setting;
+        } else if (target) {
+            const size_t have = std::strlen(target);
+            if (have + std::strlen(w) + 2 > sizeof(name)) continue;
+            if (have) std::strcat(target, " ");
+            std::strcat(target, w);
+        }
+    }
+    auto check = [&](int* flag) {
+        if (sameName(setting, "true"))
+            *flag = 1;
+        else if (sameName(setting, "false"))
+            *flag = 0;
+        else
+            std::printf("info string option %s wants true or false\n", name);
+    };
+    UciOptions& o = u.options;
+    if (sameName(name, "Ponder")) {
+        check(&o.ponder);
+    } else if (sameName(name, "OwnBook")) {
+        check(&o.ownBook);
+    } else if (sameName(name, "Move Overhead")) {
+        int64_t v;
+        if (readInt64(setting, &v))
+            o.moveOverhead = v < 0 ? 0 : (v > MAX_OVERHEAD ? MAX_OVERHEAD : static_cast<int>(v));
+        else
+            std::printf("info string option %s wants a number\n", name);
+    } else {
+        std::printf("info string no option %s\n", name);
+    }
+}
+
+}  // namespace kelvaris

@@ -1,0 +1,55 @@
+// The UCI front end's state: its game and book, the options, the search
+// under way and the lines that wait for its end. One session per process.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "platform/input.h"
+#include "search/thread.h"
+#include "session/game.h"
+
+namespace kelvaris {
+
+constexpr int DEFAULT_OVERHEAD = 50;
+constexpr int MAX_OVERHEAD = 5000;
+
+struct UciOptions {
+    int ownBook = 1;                     // "OwnBook": play the learnt book's moves
+    int ponder = 0;                      // "Ponder": the GUI may start ponder searches
+    int moveOverhead = DEFAULT_OVERHEAD; // "Move Overhead": milliseconds kept back per move
+};
+
+// Lines that must wait for the end of the search under way, in the order
+// they came, in one fixed buffer.
+struct LineQueue {
+    static constexpr size_t SIZE = 4 * INPUT_LINE_SIZE;
+    char text[SIZE];
+    size_t head = 0, tail = 0;  // lines, each with its end mark, in text[head..tail)
+};
+
+struct UciSession final : SearchHost {
+    Game& game;
+    Book& book;  // as learnt at start-up: every game from the start position begins with it
+    UciOptions options;
+    LineQueue queue;
+    // The search under way.
+    uint64_t goTime = 0;     // when "go" arrived, for the reported times
+    int analysing = 0;       // "go infinite": the move is given on "stop" only
+    int ponderSearch = 0;    // "go ponder" not yet hit
+    int stopped = 0;         // "stop" arrived
+    int quitting = 0;        // "quit" arrived, or the input ended
+
+    UciSession(Game& g, Book& b) : game(g), book(b) {}
+
+    // At every poll: the lines that arrived, each acted on at once or queued.
+    int inputCheck(SearchLimits& limits) override;
+    // The info line of a completed iteration.
+    int iterationReport(const SearchThread& t, int elapsed) override;
+};
+
+// Queue of lines: false when the line does not fit (it is dropped).
+bool pushLine(LineQueue& q, const char* line);
+// The oldest line into buf (INPUT_LINE_SIZE bytes); false when none waits.
+bool popLine(LineQueue& q, char* buf);
+inline bool queueEmpty(const LineQueue& q) { return q.head == q.tail; }
+
+}  // namespace kelvaris

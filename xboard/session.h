@@ -1,0 +1,48 @@
+// The xboard front end's state: its game and book, the settings the
+// protocol's commands change, and the ponder state. One session per process.
+#pragma once
+#include "platform/input.h"
+#include "search/thread.h"
+#include "session/game.h"
+
+namespace kelvaris {
+
+struct XboardSession final : SearchHost {
+    Game& game;
+    Book& book;          // learnt at start-up and on every "new"
+    int engine = -1;     // side the engine plays, -1 none
+    int sd = 32;         // depth limit
+    int ttime = 30000;   // engine's clock, centiseconds
+    int st = 0;          // seconds per move, 0 off
+    int mps = 0;         // moves per control, 0 the whole game
+    int base = 5;        // minutes; kept for the record
+    int inc = 0;         // increment, milliseconds
+    int post = 1;        // thinking output
+    int ponder = 0;      // pondering allowed
+    int pondering = 0;   // a ponder search runs and no hit has come yet
+    Move pon = 0;        // the guessed reply while it stands on the board
+    char irbuf[INPUT_LINE_SIZE + 1];  // a line left for the loop, with its line end
+
+    XboardSession(Game& g, Book& b) : game(g), book(b) { irbuf[0] = 0; }
+
+    // The search's look at the input: a waiting line stops a normal search,
+    // and is read at once during a ponder search.
+    int inputCheck(SearchLimits& limits) override;
+    // The thinking line of a completed iteration.
+    int iterationReport(const SearchThread& t, int elapsed) override;
+};
+
+// Plays a game move and judges the position it leaves, printing the result
+// of an ended game. While a ponder search is being set up nothing is judged
+// or printed; GAME_NO_REPLY then says the guess leaves no legal reply.
+int execMove(XboardSession& s, Move m);
+// A new game: the book read again, the start position, the engine black,
+// depth limit 32.
+void newXboardGame(XboardSession& s);
+
+// "Error (reason): command", the command without its line end.
+void printError(const char* reason, const char* command);
+
+extern const char* const featureLine;
+
+}  // namespace kelvaris

@@ -1,0 +1,85 @@
+#include "xboard/turn.h"
+
+#include <cstdio>
+
+#include "game/adjudication.h"
+#include "game/notation.h"
+#include "game/record.h"
+#include "session/launch.h"
+
+namespace kelvaris {
+
+// The counts as one 64-bit number each, whatever the width of long.
+static unsigned long long ull(uint64_t v) { return static_cast<unsigned long long>(v); }
+
+int XboardSession::iterationReport(const SearchThread& t, int elapsed) {
+    if (!post) return 0;
+    std::printf("%2d %5d %6d %9llu  ", t.iter, t.value[t.iter], elapsed / 10, ull(t.nodes + t.qnodes));
+    if (pon) {
+        std::printf("(");
+        displaym(pon);
+        std::printf(") ");
+    }
+    for (int i = 0; i < t.pvlength[0]; i++) {
+        displaym(t.pv[0][i]);
+        std::printf(" ");
+    }
+    std::printf("\n");
+    return 0;
+}
+
+static void printReport(const SearchThread& t, int w, int elapsed) {
+    const uint64_t sum = t.nodes + t.qnodes;
+    std::printf("\nkibitz W: %d Nodes: %llu QNodes: %llu Evals: %llu cs: %d knps: %llu\n", w, ull(t.nodes),
+                ull(t.qnodes), ull(t.evals), elapsed / 10, ull(sum / static_cast<uint64_t>(elapsed + 1)));
+}
+
+SearchLimits xboardLimits(const XboardSession& s, int depthLimit, int timeLeft, int gamePly) {
+    SearchLimits l;
+    l.depth = clampDepth(depthLimit);
+    setTimeBudget(l, gamePly, timeLeft, s.mps, s.inc, s.st);
+    l.nostop = s.pondering != 0;
+    return l;
+}
+
+// Prints the engine's result when the side to move has no move; its code.
+static int announceNoMoves(Position& p) {
+    const int result = judge(p);
+    if (const char* text = resultText(result)) std::printf("%s\n", text);
+    return result;
+}
+
+int calc(XboardSession& s, int depthLimit, int timeLeft) {
+    Position& p = s.game.pos;
+    // A ponder search has room for its answer: doponder made sure of it.
+    if (!s.pondering && gameRecordFull(p)) {
+        s.engine = -1;
+        std::printf("tellusererror Game record full\n");
+        return CALC_RECORD_FULL;
+    }
+    static SearchLimits limits;
+    limits = xboardLimits(s, depthLimit, timeLeft, plyIndex(p));
+    const SearchOutcome out = launchSearch(s.game, limits, &s, true);
+    s.pondering = 0;
+    const SearchThread& t = mainThread();
+
+    if (s.pon) {
+        takeBackPlies(s.game, 1);
+        s.pon = 0;
+        if (s.engine != p.onmove) return CALC_PONDER_OVER;
+        return GAME_ON;
+    }
+    // A finished game leaves nothing to search or play.
+    if (!out.best) {
+        s.engine = -1;
+        return announceNoMoves(p);
+    }
+    std::printf("move ");
+    displaym(out.best);
+    std::printf("\n");
+    const int limit = limits.depth;
+    if (s.post) printReport(t, out.fromBook ? 0 : t.value[t.iter < limit ? t.iter : limit], out.elapsed);
+    return execMove(s, out.best);
+}
+
+}  // namespace kelvaris
