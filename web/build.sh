@@ -85,7 +85,7 @@ case $what in
     test)
         export KELVARIS_WEB_SITE="$site" KELVARIS_WEB_SCREENSHOTS="$out/screenshots"
         cd "$web"
-        exec node --test --test-concurrency=1 test/protocol.test.mjs test/page.test.mjs
+        exec node --test --test-concurrency=1 test/page_logic.test.mjs test/protocol.test.mjs test/page.test.mjs
         ;;
     serve)
         exec node "$web/test/serve.mjs" "$site" "${PORT:-8000}"
