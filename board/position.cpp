@@ -8,83 +8,105 @@
 
 namespace kelvaris {
 
-const char* sfen = "rnbqkbnr/pppppppp/////PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+const char* sfen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const int pval[8] = {0, 100, 290, 0, 100, 310, 500, 950};
 
-// Copies the next blank-separated field of at most max characters into out.
-// Returns the text after it, or nullptr when the field is longer than max.
-static const char* nextField(const char* p, char* out, size_t max) {
-    while (*p == ' ' || *p == '\t') p++;
-    size_t n = 0;
-    while (*p && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') {
-        if (n == max) return nullptr;
-        out[n++] = *p++;
+// Up to FIELDS blank-separated fields of the text, cut in place in a copy.
+constexpr int FEN_FIELDS = 6;
+constexpr size_t FEN_TEXT = 256;
+static int splitFields(const char* text, char* copy, const char** fields) {
+    size_t len = std::strlen(text);
+    if (len >= FEN_TEXT) return -1;
+    std::memcpy(copy, text, len + 1);
+    int n = 0;
+    for (char* p = copy; *p;) {
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') *p++ = 0;
+        if (!*p) break;
+        if (n == FEN_FIELDS) return -1;  // a seventh field
+        fields[n++] = p;
+        while (*p && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') p++;
     }
-    out[n] = 0;
-    return p;
+    return n;
 }
 
-static bool readNumber(const char* s, int* value) {
-    if (!*s) return false;
-    long v = 0;
-    bool negative = false;
-    if (*s == '-' || *s == '+') negative = *s++ == '-';
-    if (!*s) return false;
-    for (; *s; s++) {
-        if (*s < '0' || *s > '9') return false;
-        if (v < 100000000) v = v * 10 + (*s - '0');
+// Eight ranks of exactly eight squares, from the eighth rank down; a digit
+// counts empty squares and is never followed by another.
+static bool readBoard(const char* field, FenBoard* out) {
+    int rank = 7, file = 0;
+    bool afterDigit = false;
+    for (const char* c = field;; c++) {
+        if (*c == '/' || !*c) {
+            if (file != 8) return false;
+            if (!*c) return rank == 0;
+            if (--rank < 0) return false;
+            file = 0;
+            afterDigit = false;
+        } else if (*c >= '1' && *c <= '8') {
+            if (afterDigit) return false;
+            file += *c - '0';
+            if (file > 8) return false;
+            afterDigit = true;
+        } else {
+            int colour = WHITE;
+            const int code = _getpiece(*c, &colour);
+            if (code == 0 || code == ENP || file > 7) return false;
+            out->piece[8 * rank + file] = static_cast<int8_t>(code);
+            out->colour[8 * rank + file] = static_cast<int8_t>(colour);
+            file++;
+            afterDigit = false;
+        }
     }
-    *value = static_cast<int>(negative ? -v : v);
+}
+
+// "-", or the rights in the order K Q k q, each at most once; H, A, h and a
+// (the rooks' files, for rooks on their start squares) stand for the same.
+static bool readCastling(const char* field, int* rights) {
+    *rights = 0;
+    if (!std::strcmp(field, "-")) return true;
+    static const char standard[] = "KQkq", files[] = "HAha";
+    static const int bits[] = {CASTLE_WK, CASTLE_WQ, CASTLE_BK, CASTLE_BQ};
+    int next = 0;
+    for (const char* c = field; *c; c++) {
+        int i = next;
+        while (i < 4 && *c != standard[i] && *c != files[i]) i++;
+        if (i == 4) return false;
+        *rights |= bits[i];
+        next = i + 1;
+    }
+    return *rights != 0;
+}
+
+// A counter: digits only. Any length reads, saturating at a value far above
+// what the set-up keeps.
+static bool readCounter(const char* field, int* value) {
+    if (!*field) return false;
+    int64_t v = 0;
+    for (const char* c = field; *c; c++) {
+        if (*c < '0' || *c > '9') return false;
+        if (v < 1000000000) v = v * 10 + (*c - '0');
+    }
+    *value = static_cast<int>(v > 1000000000 ? 1000000000 : v);
     return true;
 }
 
 int fenRead(const char* text, FenBoard* out) {
     std::memset(out, 0, sizeof(*out));
     out->fullmove = 1;
-    char boardField[128], sideField[2], castleField[5], epField[3], number[12];
-    const char* p = nextField(text, boardField, 127);
-    if (!p || !boardField[0]) return FEN_MALFORMED;
-    p = nextField(p, sideField, 1);
-    if (!p || !sideField[0]) return FEN_MALFORMED;
-    out->side = sideField[0] == 'b' ? BLACK : WHITE;
-    p = nextField(p, castleField, 4);
-    if (!p) return FEN_MALFORMED;
-    for (const char* c = castleField; *c; c++) {
-        if (*c == 'K') out->castling |= CASTLE_WK;
-        if (*c == 'Q') out->castling |= CASTLE_WQ;
-        if (*c == 'k') out->castling |= CASTLE_BK;
-        if (*c == 'q') out->castling |= CASTLE_BQ;
+    char copy[FEN_TEXT];
+    const char* field[FEN_FIELDS];
+    const int n = splitFields(text, copy, field);
+    if (n < 2) return FEN_MALFORMED;
+    if (!readBoard(field[0], out)) return FEN_MALFORMED;
+    if (std::strlen(field[1]) != 1 || (field[1][0] != 'w' && field[1][0] != 'b')) return FEN_MALFORMED;
+    out->side = field[1][0] == 'b' ? BLACK : WHITE;
+    if (n > 2 && !readCastling(field[2], &out->castling)) return FEN_MALFORMED;
+    if (n > 3 && std::strcmp(field[3], "-") != 0) {
+        const char* e = field[3];
+        if (std::strlen(e) != 2 || e[0] < 'a' || e[0] > 'h' || e[1] < '1' || e[1] > '8') return FEN_MALFORMED;
+        out->epSquare = (e[0] - 'a') + 8 * (e[1] - '1');
     }
-    p = nextField(p, epField, 2);
-    if (!p) return FEN_MALFORMED;
-    if (epField[0] >= 'a' && epField[0] <= 'h' && epField[1] >= '1' && epField[1] <= '8')
-        out->epSquare = (epField[0] - 'a') + 8 * (epField[1] - '1');
-    p = nextField(p, number, 11);
-    if (!p) return FEN_MALFORMED;
-    if (number[0]) {
-        if (!readNumber(number, &out->halfmove)) return FEN_MALFORMED;
-        p = nextField(p, number, 11);
-        if (!p) return FEN_MALFORMED;
-        if (number[0] && !readNumber(number, &out->fullmove)) return FEN_MALFORMED;
-    }
-
-    int rank = 7, file = 0;
-    for (const char* c = boardField; *c; c++) {
-        if (*c == '/') {
-            if (--rank < 0) return FEN_MALFORMED;
-            file = 0;
-        } else if (*c >= '1' && *c <= '8') {
-            file += *c - '0';
-            if (file > 8) return FEN_MALFORMED;
-        } else {
-            int colour = WHITE;
-            const int code = _getpiece(*c, &colour);
-            if (code == 0 || code == ENP || file > 7) return FEN_MALFORMED;
-            out->piece[8 * rank + file] = static_cast<int8_t>(code);
-            out->colour[8 * rank + file] = static_cast<int8_t>(colour);
-            file++;
-        }
-    }
+    if (n > 4 && !readCounter(field[4], &out->halfmove)) return FEN_MALFORMED;
+    if (n > 5 && !readCounter(field[5], &out->fullmove)) return FEN_MALFORMED;
     return FEN_OK;
 }
 

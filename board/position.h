@@ -85,10 +85,18 @@ struct FenBoard {
     int fullmove;
 };
 
-// Reads the text into *out; FEN_OK or FEN_MALFORMED. Never writes outside out.
+// Reads the text into *out; FEN_OK or FEN_MALFORMED. Never writes outside
+// out. Well formed is: eight ranks of exactly eight squares (a digit for
+// empty squares, never two digits in a row), a side of "w" or "b", then
+// optionally the castling rights ("-", or K Q k q in that order, H A h a
+// standing for the same), an en-passant field ("-" or a square), and the
+// halfmove and fullmove counters as digits, of any length; nothing more.
 int fenRead(const char* text, FenBoard* out);
 // Sets up the position from FEN text. On anything but FEN_OK the position is
-// left as it was. Rights and en-passant squares the board cannot back are dropped.
+// left as it was. Rights and en-passant squares the board cannot back are
+// dropped; a halfmove counter above 100 counts as 100 (the fifty-move rule
+// applies from there), a fullmove number of 0 as 1, and one beyond the game
+// record's room as the last it has.
 int _parse_fen(Position& p, const char* text);
 
 }  // namespace kelvaris

@@ -47,15 +47,17 @@ TEST_F(Fen, StartPosition) {
     EXPECT_TRUE(board_check::positionIsConsistent());
 }
 
-// Empty ranks may be written with the digit 8 or left as empty fields, and
-// the trailing fields may be left off.
+// The trailing fields may be left off, blanks repeated, and the castling
+// rights given by the rooks' files.
 TEST_F(Fen, EquivalentSpellingsGiveTheSamePosition) {
     const std::pair<const char*, const char*> same[] = {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", sfen},
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "rnbqkbnr/pppppppp/////PPPPPPPP/RNBQKBNR w KQkq"},
-        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "4k3///////4K3 w"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4K3 w"},
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4K3     w   -  -"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "r111k11r/8/8/8/8/8/8/R111K11R b qkQK"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R b HAha - 0 1"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R b Ha - 0 1"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4K3 w - - 0 0"},
     };
     for (const auto& p : same) {
         ASSERT_EQ(_parse_fen(pos, p.first), FEN_OK) << p.first;
@@ -77,10 +79,8 @@ TEST_F(Fen, StateFields) {
         {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2", 0x3c0 | 44, 2, WHITE},
         {"4k3/8/8/8/8/8/8/4K3 w - - 7 40", 0, 7 * 1024 + 78, WHITE},
         {"4k3/8/8/8/8/8/8/4K3 b", 0, 1, BLACK},
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w qK - 0 1", 0x240, 0, WHITE},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w Kq - 0 1", 0x240, 0, WHITE},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", 0, 0, WHITE},
-        // Any side letter but 'b' means white.
-        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", 0, 0, WHITE},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(_parse_fen(pos, c.fen), FEN_OK) << c.fen;
@@ -127,7 +127,6 @@ TEST_F(Fen, ImpossibleRightsAndEnPassantSquaresAreDropped) {
         {"4k3/8/8/4p3/8/8/8/4K3 w - e6 0 1", 44},
         {"4k3/8/8/4p3/8/8/8/4K3 b - e6 0 1", 0},
         {"4k3/8/8/8/4P3/8/8/4K3 b - e4 0 1", 0},       // not a square passed over
-        {"4k3/8/8/8/4P3/8/8/4K3 b - i3 0 1", 0},       // no square at all
     };
     for (const Case& c : cases) {
         ASSERT_EQ(_parse_fen(pos, c.fen), FEN_OK) << c.fen;
@@ -150,11 +149,14 @@ TEST_F(Fen, MoveNumbersAreClamped) {
         {"4k3/8/8/8/8/8/8/4K3 b - - 5 480", 5, 959},
         {"4k3/8/8/8/8/8/8/4K3 w - - 12 99999999", 12, 958},
         {"4k3/8/8/8/8/8/8/4K3 b - - 0 0", 0, 1},
-        {"4k3/8/8/8/8/8/8/4K3 w - - 0 -7", 0, 0},
         {"4k3/8/8/8/8/8/8/4K3 w - - 100 60", 100, 118},
         {"4k3/8/8/8/8/8/8/4K3 w - - 101 60", 100, 118},
         {"4k3/8/8/8/8/8/8/4K3 w - - 4000 60", 100, 118},
-        {"4k3/8/8/8/8/8/8/4K3 w - - -3 60", 0, 118},
+        // Counters of any length are read, and kept as above.
+        {"4k3/8/8/8/8/8/8/4K3 w - - 000000000070 40", 70, 78},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 70 000000000040", 70, 78},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 100000000000", 0, 958},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 99999999999999999999 2147483648", 100, 958},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(_parse_fen(pos, c.fen), FEN_OK) << c.fen;
@@ -189,6 +191,26 @@ TEST_F(Fen, RefusedTextLeavesThePositionAlone) {
         {"   ", FEN_MALFORMED},
         {"4k3/8/8/8/8/8/8/4K3 w KQkqKQkq - 0 1", FEN_MALFORMED},
         {"4k3/8/8/8/8/8/8/4K3 w - e3e 0 1", FEN_MALFORMED},
+        // Seven ranks would put the board a rank too low.
+        {"rnbqkbnr/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", FEN_MALFORMED},
+        {"4k3/8/8//8/8/8/4K3 w - - 0 1", FEN_MALFORMED},        // an empty rank
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPP/RNBQKBNR w KQkq - 0 1", FEN_MALFORMED},  // seven squares
+        {"4k3/8/8/44/8/8/8/4K3 w - - 0 1", FEN_MALFORMED},      // two digits in a row
+        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", FEN_MALFORMED},       // side
+        {"4k3/8/8/8/8/8/8/4K3 W - - 0 1", FEN_MALFORMED},
+        {"4k3/8/8/8/8/8/8/4K3 wb - - 0 1", FEN_MALFORMED},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w X - 0 1", FEN_MALFORMED},   // castling
+        {"r3k2r/8/8/8/8/8/8/R3K2R w Zz - 0 1", FEN_MALFORMED},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w qK - 0 1", FEN_MALFORMED},  // out of order
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KK - 0 1", FEN_MALFORMED},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w K- - 0 1", FEN_MALFORMED},
+        {"4k3/8/8/8/4P3/8/8/4K3 b - z9 0 1", FEN_MALFORMED},    // en passant
+        {"4k3/8/8/8/4P3/8/8/4K3 b - i3 0 1", FEN_MALFORMED},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 extra", FEN_MALFORMED},  // a seventh field
+        {"4k3/8/8/8/8/8/8/4K3 w - - -1 1", FEN_MALFORMED},      // counters
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 -5", FEN_MALFORMED},
+        {"4k3/8/8/8/8/8/8/4K3 w - - +3 1", FEN_MALFORMED},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 3x 1", FEN_MALFORMED},
         {"8/8/8/8/8/8/8/8 w - - 0 1", FEN_UNPLAYABLE},
         {"4k3/8/8/8/8/8/8/3KK3 w - - 0 1", FEN_UNPLAYABLE},
         {"4K3/8/8/8/8/8/8/8 w - - 0 1", FEN_UNPLAYABLE},
@@ -214,25 +236,6 @@ TEST_F(Fen, RefusedTextLeavesThePositionAlone) {
         EXPECT_EQ(pos.setupPly, wasPly) << c.fen;
         EXPECT_EQ(pos.hstack[pos.setupPly], wasKey) << c.fen;
         EXPECT_TRUE(samePosition(pos, whole)) << c.fen;
-    }
-}
-
-// A move-number field too long for its buffer is overlong text like any
-// other field: it must be refused, not read as if both numbers were missing
-// (which would silently turn "70 40" into "0 1").
-TEST_F(Fen, OverlongMoveNumbersAreRefused) {
-    const char* fens[] = {
-        "4k3/8/8/8/8/8/8/4K3 w - - 000000000070 40",
-        "4k3/8/8/8/8/8/8/4K3 w - - 70 000000000040",
-        "4k3/8/8/8/8/8/8/4K3 w - - 0 100000000000",
-    };
-    for (const char* fen : fens) {
-        ASSERT_EQ(_parse_fen(pos, "4k3/8/8/8/8/8/8/R3K3 b Q - 9 30"), FEN_OK);
-        const BoardSnapshot was = snapshot();
-        const Position whole = pos;
-        EXPECT_EQ(_parse_fen(pos, fen), FEN_MALFORMED) << fen;
-        EXPECT_TRUE(snapshot() == was) << fen;
-        EXPECT_TRUE(samePosition(pos, whole)) << fen;
     }
 }
 
