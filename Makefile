@@ -19,7 +19,7 @@ export BUILD JOBS CMAKE_FLAGS
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 configure = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,$(GENERATOR)) $(2) $(CMAKE_FLAGS)
 
-.PHONY: run test build deb sanitize-test cross cross-test bench pgo fuzz deps clean
+.PHONY: run test build deb sanitize-test tsan-test cross cross-test bench pgo fuzz deps clean
 
 run:
 	@./build.sh run
@@ -35,6 +35,15 @@ deb:
 
 sanitize-test:
 	BUILD=$(ASAN_BUILD) CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DKELVARIS_SANITIZE=ON $(CMAKE_FLAGS)" ./build.sh test
+
+# The suite under ThreadSanitizer in build-tsan/: its thread tests search
+# with helper threads, in the engine's process and over pipes.
+TSAN_BUILD ?= build-tsan
+tsan-test:
+	BUILD=$(TSAN_BUILD) CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIS_TSAN=ON $(CMAKE_FLAGS)" \
+	  ./build.sh build
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # Every target is built and tested even when an earlier one fails; the
 # failures are listed at the end.
@@ -84,4 +93,4 @@ deps:
 	.ci/install-deps
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-clang build-deb build-pgo $(FUZZ_BUILD) $(addprefix build-,$(CROSS))
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-clang build-deb build-pgo $(FUZZ_BUILD) $(addprefix build-,$(CROSS))

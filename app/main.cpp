@@ -6,6 +6,7 @@
 #include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/keys.h"
+#include "search/pool.h"
 #include "search/tt.h"
 #include "uci/loop.h"
 #include "xboard/loop.h"
@@ -41,5 +42,7 @@ int main(int argc, char** argv) {
         uciLoop(uci);
     else
         mainLoop(xboard, firstLine);
+    // The helper threads end before the process does.
+    setThreadCount(1);
     return 0;
 }

@@ -12,6 +12,7 @@ void newSearch(SearchThread& t) {
     t.evals = 0;
     t.nodes = 0;
     t.qnodes = 0;
+    publishCounts(t);
 }
 
 int think(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* host) {

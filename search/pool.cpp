@@ -1,6 +1,15 @@
 #include "search/pool.h"
 
 #include "board/queries.h"
+#include "search/search.h"
+
+#if !defined(__EMSCRIPTEN__)
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#define KELVARIS_THREADS 1
+#endif
 
 namespace kelvaris {
 
@@ -8,6 +17,163 @@ SearchThread& mainThread() {
     static SearchThread main;
     return main;
 }
+
+#if defined(KELVARIS_THREADS)
+
+// Lazy helpers would all walk the main thread's tree at the same depth:
+// each skips some depths instead, in a pattern of its own, so that at any
+// time the threads spread over two or three depths.
+constexpr int SKIP_PATTERNS = 20;
+static const int skipSize[SKIP_PATTERNS] = {1, 1, 1, 2, 2, 2, 1, 3, 2, 2, 1, 3, 3, 2, 2, 1, 3, 3, 3, 2};
+static const int skipPhase[SKIP_PATTERNS] = {0, 1, 0, 1, 2, 3, 1, 2, 3, 4, 2, 3, 4, 5, 6, 3, 4, 5, 6, 7};
+
+static bool skipsDepth(int helper, int depth) {
+    const int i = (helper - 1) % SKIP_PATTERNS;
+    return ((depth + skipPhase[i]) / skipSize[i]) % 2 != 0;
+}
+
+struct Helper {
+    int index;  // 1, 2, ...: the main thread is 0
+    SearchThread thread;
+    std::thread os;
+};
+
+static struct Pool {
+    std::mutex lock;
+    std::condition_variable wake;   // a search starts, or the helpers must end
+    std::condition_variable idle;   // a helper has finished its search
+    std::unique_ptr<Helper> helpers[MAX_THREADS];
+    int count = 0;                  // helpers
+    uint64_t generation = 0;        // searches started
+    int busy = 0;                   // helpers still searching
+    bool quit = false;
+    // The search under way, as the helpers take it.
+    SearchLimits* limits = nullptr;
+} pool;
+
+// A helper's search: iterative deepening, skipping its depths, until the
+// main thread stops it; past the main thread's depth limit too, so that it
+// helps to the end. It reads no clock and no input.
+static void helperSearch(Helper& h) {
+    SearchThread& t = h.thread;
+    const u64 ch = checkersOf(t, t.onmove);
+    for (t.iter = 1; t.iter <= MAX_SEARCH_DEPTH; t.iter++) {
+        if (t.iter > 1 && skipsDepth(h.index, t.iter)) continue;
+        t.noabort = 0;
+        t.value[t.iter] = search(t, ch, t.onmove, t.iter, 0, -INF, INF, 1, 0);
+        if (aborted(t)) break;
+    }
+    publishCounts(t);
+}
+
+static void helperMain(Helper* h, uint64_t seen) {
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> l(pool.lock);
+            pool.wake.wait(l, [&] { return pool.quit || pool.generation != seen; });
+            if (pool.quit) return;
+            seen = pool.generation;
+        }
+        helperSearch(*h);
+        {
+            std::lock_guard<std::mutex> l(pool.lock);
+            if (--pool.busy == 0) pool.idle.notify_all();
+        }
+    }
+}
+
+static void endHelpers() {
+    {
+        std::lock_guard<std::mutex> l(pool.lock);
+        pool.quit = true;
+    }
+    pool.wake.notify_all();
+    for (int i = 0; i < pool.count; i++) {
+        pool.helpers[i]->os.join();
+        pool.helpers[i].reset();
+    }
+    pool.count = 0;
+    pool.quit = false;
+}
+
+int setThreadCount(int n) {
+    n = n < 1 ? 1 : (n > MAX_THREADS ? MAX_THREADS : n);
+    if (n - 1 == pool.count) return n;
+    endHelpers();
+    for (int i = 0; i < n - 1; i++) {
+        pool.helpers[i].reset(new Helper);
+        Helper& h = *pool.helpers[i];
+        h.index = i + 1;
+        h.thread.mainThread = false;
+        // Searches started before this helper was made are none of its business.
+        h.os = std::thread(helperMain, &h, pool.generation);
+        pool.count = i + 1;
+    }
+    return pool.count + 1;
+}
+
+int threadCount() { return pool.count + 1; }
+int maxThreadCount() { return MAX_THREADS; }
+
+int searchRoot(const Position& root, Ordering& ordering, SearchLimits& limits, SearchHost* host) {
+    SearchThread& t = mainThread();
+    static_cast<Position&>(t) = root;
+    static_cast<Ordering&>(t) = ordering;
+    const int threads = pool.count + 1;
+    const uint64_t nodeLimit = limits.nodes;
+    if (threads > 1) {
+        // The node limit is shared out: together the threads stop near it.
+        const uint64_t share = limits.nodes ? (limits.nodes + threads - 1) / threads : 0;
+        if (share) limits.nodes = share;
+        for (int i = 0; i < pool.count; i++) {
+            SearchThread& h = pool.helpers[i]->thread;
+            static_cast<Position&>(h) = root;
+            static_cast<Ordering&>(h) = ordering;
+            newSearch(h);
+            h.limits = &limits;
+            h.host = nullptr;
+            h.nodeLimit = share ? share : ~0ULL;
+        }
+        {
+            std::lock_guard<std::mutex> l(pool.lock);
+            pool.busy = pool.count;
+            pool.generation++;
+        }
+        pool.wake.notify_all();
+    }
+    const int elapsed = think(t, checkersOf(t, t.onmove), limits, host);
+    if (threads > 1) {
+        limits.nodes = nodeLimit;
+        // Stopped by its share of the node limit, the main thread lets the
+        // helpers reach theirs; stopped by anything else, it stops them.
+        const bool sharedOut = nodeLimit && t.nodes + t.qnodes >= t.nodeLimit;
+        if (!sharedOut)
+            for (int i = 0; i < pool.count; i++) abortSearch(pool.helpers[i]->thread);
+        std::unique_lock<std::mutex> l(pool.lock);
+        pool.idle.wait(l, [] { return pool.busy == 0; });
+    }
+    ordering = static_cast<const Ordering&>(t);
+    return elapsed;
+}
+
+NodeCounts searchCounts() {
+    // The main thread's own counts are its live ones: this runs in it.
+    const SearchThread& t = mainThread();
+    NodeCounts c{t.nodes, t.qnodes, t.evals};
+    for (int i = 0; i < pool.count; i++) {
+        const NodeCounts h = publishedCounts(pool.helpers[i]->thread);
+        c.nodes += h.nodes;
+        c.qnodes += h.qnodes;
+        c.evals += h.evals;
+    }
+    return c;
+}
+
+#else
+
+int setThreadCount(int) { return 1; }
+int threadCount() { return 1; }
+int maxThreadCount() { return 1; }
 
 int searchRoot(const Position& root, Ordering& ordering, SearchLimits& limits, SearchHost* host) {
     SearchThread& t = mainThread();
@@ -17,5 +183,12 @@ int searchRoot(const Position& root, Ordering& ordering, SearchLimits& limits, S
     ordering = static_cast<const Ordering&>(t);
     return elapsed;
 }
+
+NodeCounts searchCounts() {
+    const SearchThread& t = mainThread();
+    return {t.nodes, t.qnodes, t.evals};
+}
+
+#endif
 
 }  // namespace kelvaris

@@ -47,8 +47,8 @@ int search(SearchThread& t, u64 ch, int side, int depth, int ply, int alpha, int
     u64 bKey = 0;
     if (depth > 0) {
         bKey = boundKey(t, side, depth);
-        __builtin_prefetch(&hashDB[bKey & DB_INDEX]);
-        __builtin_prefetch(&hashDP[repKey & DP_INDEX]);
+        __builtin_prefetch(&boundSlot(bKey));
+        __builtin_prefetch(&moveSlot(repKey));
     }
     if (ply > 0 && isDraw(t, repKey, 1)) return 0;
     if (depth == 0) return quiesce(t, ch, side, ply, alpha, beta);

@@ -28,8 +28,10 @@ protected:
 
 // The clock and waiting input are checked every POLL_INTERVAL nodes of search
 // and quiescence together: a quiescence explosion under a few search nodes
-// must not run past the time limits.
-constexpr uint64_t POLL_INTERVAL = 65536;
+// must not run past the time limits, and a line that arrives (a ponder hit)
+// is seen within about a millisecond. The input layer asks the system at
+// most once a millisecond.
+constexpr uint64_t POLL_INTERVAL = 1024;
 static_assert((POLL_INTERVAL & (POLL_INTERVAL - 1)) == 0, "the poll test is a mask");
 
 struct SearchThread : Position, Ordering {
@@ -48,11 +50,28 @@ struct SearchThread : Position, Ordering {
     uint64_t nodeLimit = ~0ULL;         // nodes + qnodes at which this thread stops
     SearchLimits* limits = nullptr;     // of the search under way
     SearchHost* host = nullptr;         // main thread only; may be null
+    // The counts as other threads may read them, brought up to date at
+    // every poll interval and when the thread's search ends.
+    std::atomic<uint64_t> seenNodes{0}, seenQnodes{0}, seenEvals{0};
 
     SearchThread() = default;
     SearchThread(const SearchThread&) = delete;
     SearchThread& operator=(const SearchThread&) = delete;
 };
+
+struct NodeCounts {
+    uint64_t nodes, qnodes, evals;
+};
+
+inline void publishCounts(SearchThread& t) {
+    t.seenNodes.store(t.nodes, std::memory_order_relaxed);
+    t.seenQnodes.store(t.qnodes, std::memory_order_relaxed);
+    t.seenEvals.store(t.evals, std::memory_order_relaxed);
+}
+inline NodeCounts publishedCounts(const SearchThread& t) {
+    return {t.seenNodes.load(std::memory_order_relaxed), t.seenQnodes.load(std::memory_order_relaxed),
+            t.seenEvals.load(std::memory_order_relaxed)};
+}
 
 inline bool aborted(const SearchThread& t) { return t.sabort.load(std::memory_order_relaxed) != 0; }
 inline void abortSearch(SearchThread& t) { t.sabort.store(1, std::memory_order_relaxed); }
@@ -62,7 +81,12 @@ void poll(SearchThread& t);
 // Call after counting a node in nodes or qnodes.
 inline void nodeCounted(SearchThread& t) {
     const uint64_t n = t.nodes + t.qnodes;
-    if ((n & (POLL_INTERVAL - 1)) == 0 && t.mainThread) poll(t);
+    if ((n & (POLL_INTERVAL - 1)) == 0) {
+        if (t.mainThread)
+            poll(t);
+        else
+            publishCounts(t);
+    }
     // The first iteration always completes: even the smallest node limit
     // gets a move that was searched.
     if (n >= t.nodeLimit && t.iter > 1) abortSearch(t);

@@ -1,40 +1,79 @@
-// The bound table and the move table.
+// The bound table and the move table, shared by every search thread. Each
+// entry is one 64-bit word holding its own key check, written and read as a
+// relaxed atomic: a thread sees either the old word or the new, whole.
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include "board/moves.h"
 
 namespace kelvaris {
 
-constexpr int DB_BITS = 21, DP_BITS = 22;
-extern u64 hashDB[1 << DB_BITS];
-extern u64 hashDP[1 << DP_BITS];
+using Entry = std::atomic<uint64_t>;
+static_assert(sizeof(Entry) == 8 && Entry::is_always_lock_free, "one lock-free word per entry");
 
-constexpr u64 DB_INDEX = (1ULL << DB_BITS) - 1;
-constexpr u64 DP_INDEX = (1ULL << DP_BITS) - 1;
+// Bound entry: score + 32768 in bits 0-15, the upper-bound bit 16, the
+// bound key's bits 21-63 above. Move entry: the move word in the low bits,
+// the repetition key's bits 22-63 above. The layouts do not depend on the
+// tables' sizes: the slot takes the low bits of the key, the check the high
+// ones, whatever the number of slots.
+constexpr int DB_KEY_SHIFT = 21, DP_KEY_SHIFT = 22;
+constexpr u64 DB_LOW = (1ULL << DB_KEY_SHIFT) - 1, DP_LOW = (1ULL << DP_KEY_SHIFT) - 1;
 constexpr u64 DB_UPPER = 1ULL << 16;
+static_assert(MOVE_BITS <= DP_KEY_SHIFT, "a move word fits below the move table's key bits");
+
+// Megabytes for the two tables together: the move table takes two thirds,
+// the bound table one third, each a power of two in entries.
+constexpr int DEFAULT_HASH_MB = 48;
+constexpr int MIN_HASH_MB = 1;
+#if UINTPTR_MAX > 0xffffffffu
+constexpr int MAX_HASH_MB = 65536;
+#else
+constexpr int MAX_HASH_MB = 1024;
+#endif
+
+struct HashTables {
+    Entry* db = nullptr;
+    Entry* dp = nullptr;
+    u64 dbMask = 0, dpMask = 0;  // entries - 1
+};
+extern HashTables tables;
+
+// Makes tables for mb megabytes (clamped to MIN_HASH_MB..MAX_HASH_MB) and
+// clears them. False when the memory cannot be had: the old tables stay.
+// Never while a search runs.
+bool setHashSize(int64_t mb);
+// The megabytes the tables use now.
+int64_t hashSizeMb();
+// Every entry to zero, the default tables first made if there are none.
+// Large tables are cleared by several threads.
+void clearTables();
+// Thousandths of the move table's slots in use, from a sample of them.
+int hashfull();
 
 inline u64 boundKey(const Position& p, int side, int depth) {
     return p.hashb ^ hashxor[KEY_STATE_WHITE + p.flags] ^ hashxor[KEY_DEPTH + 2 * depth + side];
 }
 
-void clearTables();
+inline Entry& boundSlot(u64 key) { return tables.db[key & tables.dbMask]; }
+inline Entry& moveSlot(u64 key) { return tables.dp[key & tables.dpMask]; }
 
-// A bound entry: score + 32768 in bits 0-15, the upper-bound bit, key bits 21-63.
 inline void storeBound(u64 key, int score, bool upper) {
-    hashDB[key & DB_INDEX] = (key & ~DB_INDEX) | static_cast<u64>(score + 32768) | (upper ? DB_UPPER : 0);
+    boundSlot(key).store((key & ~DB_LOW) | static_cast<u64>(score + 32768) | (upper ? DB_UPPER : 0),
+                         std::memory_order_relaxed);
 }
 // Returns true on a match and sets *score and *upper.
 inline bool probeBound(u64 key, int* score, bool* upper) {
-    const u64 e = hashDB[key & DB_INDEX];
-    if ((e ^ key) > DB_INDEX) return false;
+    const u64 e = boundSlot(key).load(std::memory_order_relaxed);
+    if ((e ^ key) > DB_LOW) return false;
     *score = static_cast<int>(e & 0xffff) - 32768;
     *upper = (e & DB_UPPER) != 0;
     return true;
 }
 
-inline void storeMove(u64 key, Move m) { hashDP[key & DP_INDEX] = (key & ~DP_INDEX) | m; }
+inline void storeMove(u64 key, Move m) { moveSlot(key).store((key & ~DP_LOW) | m, std::memory_order_relaxed); }
 inline Move probeMove(u64 key) {
-    const u64 e = hashDP[key & DP_INDEX];
-    return (e ^ key) < (DP_INDEX + 1) ? static_cast<Move>(e & DP_INDEX) : 0;
+    const u64 e = moveSlot(key).load(std::memory_order_relaxed);
+    return (e ^ key) <= DP_LOW ? static_cast<Move>(e & DP_LOW) : 0;
 }
 
 }  // namespace kelvaris

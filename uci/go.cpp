@@ -21,7 +21,8 @@ static unsigned long long ull(uint64_t v) { return static_cast<unsigned long lon
 GoRequest parseGo(char* args, Position& p, int moveOverhead) {
     GoRequest r;
     SearchLimits& l = r.limits;
-    int64_t clock[2] = {-1, -1}, increment[2] = {0, 0}, movesToGo = 0, moveTime = 0, depth = 0, nodes = 0, mate = 0;
+    int64_t clock[2] = {0, 0}, increment[2] = {0, 0}, movesToGo = 0, moveTime = 0, depth = 0, nodes = 0, mate = 0;
+    bool hasClock[2] = {false, false};
     bool listing = false;
     for (char* w; (w = nextWord(&args));) {
         int64_t* number = nullptr;
@@ -46,7 +47,10 @@ GoRequest parseGo(char* args, Position& p, int moveOverhead) {
         if (number) {
             listing = false;
             char* v = nextWord(&args);
-            if (!readInt64(v, number)) std::printf("info string go %s wants a number\n", w);
+            if (!readInt64(v, number))
+                std::printf("info string go %s wants a number\n", w);
+            else if (number == &clock[WHITE] || number == &clock[BLACK])
+                hasClock[number == &clock[BLACK]] = true;
             continue;
         }
         if (!std::strcmp(w, "infinite")) {
@@ -72,12 +76,12 @@ GoRequest parseGo(char* args, Position& p, int moveOverhead) {
     l.mate = mate > 0 && mate < 32 ? static_cast<int>(mate) : 0;
     if (moveTime > 0)
         setMoveTimeBudget(l, moveTime, moveOverhead);
-    else if (clock[side] >= 0)
+    else if (hasClock[side])
         setClockBudget(l, clock[side], increment[side], movesToGo, moveOverhead);
     else
         setNoBudget(l);
     // Nothing that would end the search by itself: it runs until "stop".
-    const bool bounded = moveTime > 0 || clock[side] >= 0 || depth > 0 || nodes > 0 || l.mate > 0;
+    const bool bounded = moveTime > 0 || hasClock[side] || depth > 0 || nodes > 0 || l.mate > 0;
     if (!bounded) r.infinite = true;
     l.nostop = r.infinite || r.ponder;
     return r;
@@ -96,7 +100,8 @@ static void printScore(int v, bool lowerBound) {
 
 int UciSession::iterationReport(const SearchThread& t, int) {
     const uint64_t ms = getTime() - goTime;
-    const uint64_t n = t.nodes + t.qnodes;
+    const NodeCounts c = searchCounts();
+    const uint64_t n = c.nodes + c.qnodes;
     std::printf("info depth %d ", t.iter);
     printScore(t.value[t.iter], aborted(t));
     std::printf(" nodes %llu nps %llu time %llu pv", ull(n), ull(n * 1000 / (ms ? ms : 1)), ull(ms));
@@ -135,8 +140,8 @@ void go(UciSession& u, char* args) {
         std::printf("info string book move\n");
     } else {
         // The whole count, also of work no iteration line showed.
-        const SearchThread& t = mainThread();
-        const uint64_t ms = getTime() - u.goTime, n = t.nodes + t.qnodes;
+        const NodeCounts c = searchCounts();
+        const uint64_t ms = getTime() - u.goTime, n = c.nodes + c.qnodes;
         std::printf("info nodes %llu nps %llu time %llu\n", ull(n), ull(n * 1000 / (ms ? ms : 1)), ull(ms));
     }
     if (out.searched) reply = expectedReply(p, out.best);

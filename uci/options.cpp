@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/text.h"
+#include "search/pool.h"
+#include "search/tt.h"
 #include "session/version.h"
 
 namespace kelvaris {
@@ -14,6 +16,9 @@ void answerUci() {
     std::printf("option name Ponder type check default false\n");
     std::printf("option name OwnBook type check default true\n");
     std::printf("option name Move Overhead type spin default %d min 0 max %d\n", DEFAULT_OVERHEAD, MAX_OVERHEAD);
+    std::printf("option name Threads type spin default 1 min 1 max %d\n", maxThreadCount());
+    std::printf("option name Hash type spin default %d min %d max %d\n", DEFAULT_HASH_MB, MIN_HASH_MB, MAX_HASH_MB);
+    std::printf("option name Clear Hash type button\n");
     std::printf("uciok\n");
 }
 
@@ -51,6 +56,21 @@ void setOption(UciSession& u, char* args) {
             o.moveOverhead = v < 0 ? 0 : (v > MAX_OVERHEAD ? MAX_OVERHEAD : static_cast<int>(v));
         else
             std::printf("info string option %s wants a number\n", name);
+    } else if (sameName(name, "Threads")) {
+        int64_t v;
+        if (readInt64(setting, &v))
+            setThreadCount(v < 1 ? 1 : (v > MAX_THREADS ? MAX_THREADS : static_cast<int>(v)));
+        else
+            std::printf("info string option %s wants a number\n", name);
+    } else if (sameName(name, "Hash")) {
+        int64_t v;
+        if (!readInt64(setting, &v))
+            std::printf("info string option %s wants a number\n", name);
+        else if (!setHashSize(v))
+            std::printf("info string Hash %lld MB cannot be had; the tables keep their %lld MB\n",
+                        static_cast<long long>(v), static_cast<long long>(hashSizeMb()));
+    } else if (sameName(name, "Clear Hash")) {
+        clearTables();
     } else {
         std::printf("info string no option %s\n", name);
     }

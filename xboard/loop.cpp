@@ -7,6 +7,8 @@
 #include "game/notation.h"
 #include "game/record.h"
 #include "platform/input.h"
+#include "search/pool.h"
+#include "search/tt.h"
 #include "xboard/ponder.h"
 #include "xboard/protocol.h"
 #include "xboard/turn.h"
@@ -96,12 +98,24 @@ int XboardSession::inputCheck(SearchLimits& limits) {
     return stop;
 }
 
+// The settings that must wait for the end of a search.
+static void applyEngineSettings(XboardSession& s) {
+    if (s.wantCores > 0) setThreadCount(s.wantCores);
+    // The tables share the memory the GUI grants with the rest of the
+    // engine, which needs a few megabytes.
+    if (s.wantMemory > 0 && !setHashSize(s.wantMemory > 8 ? s.wantMemory - 4 : MIN_HASH_MB))
+        printError("memory cannot be had", "memory");
+    s.wantCores = 0;
+    s.wantMemory = 0;
+}
+
 void mainLoop(XboardSession& s, const char* firstLine) {
     if (firstLine[0]) std::snprintf(s.irbuf, sizeof(s.irbuf), "%s\n", firstLine);
     // The last step's result: a LoopResult, a GameResult, a CalcResult or a
     // PonderStart, whose "nothing special" values all equal LOOP_GO_ON.
     int last = LOOP_NOTHING;
     for (;;) {
+        applyEngineSettings(s);
         const int onmove = s.game.pos.onmove;
         const bool book = s.game.book.book != 0;
         if (s.engine == onmove)

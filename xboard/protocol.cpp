@@ -118,6 +118,18 @@ int protV2(XboardSession& s, char* line) {
         readInt(line, 3, &s.st);
         return PROTO_DONE;
     }
+    // Threads and memory: the GUI may send them at any time, even while the
+    // engine ponders; they take effect before the next search.
+    if (is(line, "cores", 5)) {
+        readInt(line, 6, &s.wantCores);
+        return PROTO_DONE;
+    }
+    if (is(line, "memory", 6)) {
+        int mb = 0;
+        readInt(line, 7, &mb);
+        if (mb > 0) s.wantMemory = mb;
+        return PROTO_DONE;
+    }
     static const char* const ignored[] = {"bk", "hint", "computer", "protover", "accepted", "random", "rating", "name"};
     static const size_t ignoredLength[] = {2, 4, 8, 8, 8, 6, 6, 4};
     for (size_t i = 0; i < sizeof(ignored) / sizeof(ignored[0]); i++)

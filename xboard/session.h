@@ -22,6 +22,10 @@ struct XboardSession final : SearchHost {
     int pondering = 0;   // a ponder search runs and no hit has come yet
     Move pon = 0;        // the guessed reply while it stands on the board
     char irbuf[INPUT_LINE_SIZE + 1];  // a line left for the loop, with its line end
+    // "cores" and "memory" as they arrived, carried out between searches
+    // (0: nothing new).
+    int wantCores = 0;
+    int64_t wantMemory = 0;
 
     XboardSession(Game& g, Book& b) : game(g), book(b) { irbuf[0] = 0; }
 

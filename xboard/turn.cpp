@@ -14,7 +14,8 @@ static unsigned long long ull(uint64_t v) { return static_cast<unsigned long lon
 
 int XboardSession::iterationReport(const SearchThread& t, int elapsed) {
     if (!post) return 0;
-    std::printf("%2d %5d %6d %9llu  ", t.iter, t.value[t.iter], elapsed / 10, ull(t.nodes + t.qnodes));
+    const NodeCounts c = searchCounts();
+    std::printf("%2d %5d %6d %9llu  ", t.iter, t.value[t.iter], elapsed / 10, ull(c.nodes + c.qnodes));
     if (pon) {
         std::printf("(");
         displaym(pon);
@@ -28,10 +29,11 @@ int XboardSession::iterationReport(const SearchThread& t, int elapsed) {
     return 0;
 }
 
-static void printReport(const SearchThread& t, int w, int elapsed) {
-    const uint64_t sum = t.nodes + t.qnodes;
-    std::printf("\nkibitz W: %d Nodes: %llu QNodes: %llu Evals: %llu cs: %d knps: %llu\n", w, ull(t.nodes),
-                ull(t.qnodes), ull(t.evals), elapsed / 10, ull(sum / static_cast<uint64_t>(elapsed + 1)));
+static void printReport(int w, int elapsed) {
+    const NodeCounts c = searchCounts();
+    const uint64_t sum = c.nodes + c.qnodes;
+    std::printf("\nkibitz W: %d Nodes: %llu QNodes: %llu Evals: %llu cs: %d knps: %llu\n", w, ull(c.nodes),
+                ull(c.qnodes), ull(c.evals), elapsed / 10, ull(sum / static_cast<uint64_t>(elapsed + 1)));
 }
 
 SearchLimits xboardLimits(const XboardSession& s, int depthLimit, int timeLeft, int gamePly) {
@@ -78,7 +80,7 @@ int calc(XboardSession& s, int depthLimit, int timeLeft) {
     displaym(out.best);
     std::printf("\n");
     const int limit = limits.depth;
-    if (s.post) printReport(t, out.fromBook ? 0 : t.value[t.iter < limit ? t.iter : limit], out.elapsed);
+    if (s.post) printReport(out.fromBook ? 0 : t.value[t.iter < limit ? t.iter : limit], out.elapsed);
     return execMove(s, out.best);
 }
 

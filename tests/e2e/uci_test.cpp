@@ -10,125 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "e2e/uci_session.h"
 #include "support/engine_cmd.h"
-
-using kelvaris_test::EnginePipe;
-using kelvaris_test::engineArgv;
-using kelvaris_test::REPLY_MS;
-using kelvaris_test::TempDir;
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-const std::regex kInfoLine(
-    "^info depth ([0-9]+) score (cp -?[0-9]+|mate -?[0-9]+)( lowerbound)? nodes ([0-9]+) nps [0-9]+ time [0-9]+ "
-    "pv((?: [a-h][1-8][a-h][1-8][qrbn]?)+)$");
-const std::regex kBestLine("^bestmove ([a-h][1-8][a-h][1-8][qrbn]?|0000)(?: ponder ([a-h][1-8][a-h][1-8][qrbn]?))?$");
-const std::regex kTotalLine("^info nodes ([0-9]+) nps [0-9]+ time [0-9]+$");
-
-const char* const kKiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-
-struct Info {
-    int depth;
-    std::string score;
-    bool lowerBound;
-    unsigned long long nodes;
-    std::vector<std::string> pv;
-};
-
-bool parseInfo(const std::string& l, Info* out) {
-    std::smatch m;
-    if (!std::regex_match(l, m, kInfoLine)) return false;
-    out->depth = std::stoi(m[1]);
-    out->score = m[2];
-    out->lowerBound = m[3].matched;
-    out->nodes = std::stoull(m[4]);
-    std::istringstream in(m[5].str());
-    out->pv.clear();
-    for (std::string w; in >> w;) out->pv.push_back(w);
-    return true;
-}
-
-bool hasBestmove(const Lines& lines) {
-    for (const auto& l : lines)
-        if (l.rfind("bestmove", 0) == 0) return true;
-    return false;
-}
-
-// Everything one "go" printed.
-struct Search {
-    std::vector<Info> info;
-    Lines other;  // lines that are neither iteration lines nor the bestmove
-    std::string best, ponder;
-    unsigned long long total = 0;  // from the closing "info nodes" line
-    bool ok = false;
-};
-
-// One engine in UCI mode, in its own directory (so no book unless written).
-class Uci {
-public:
-    explicit Uci(const std::string& book = "") {
-        if (!book.empty()) dir.write("kelbook.pgn", book);
-        pipe = std::make_unique<EnginePipe>(engineArgv(), dir.path());
-        EXPECT_TRUE(pipe->started()) << pipe->error();
-        send("uci");
-        auto r = pipe->expectLine("uciok", REPLY_MS);
-        EXPECT_TRUE(r) << r.describe();
-        handshake = r.skipped;
-    }
-    ~Uci() {
-        if (pipe->running()) {
-            pipe->send("quit");
-            pipe->waitExit(REPLY_MS);
-        }
-    }
-    void send(const std::string& l) { EXPECT_TRUE(pipe->send(l)) << l; }
-    // Sends the lines and "isready"; returns what came before "readyok".
-    Lines sync(const Lines& lines = {}) {
-        for (const auto& l : lines) send(l);
-        send("isready");
-        auto r = pipe->expectLine([](const std::string& l) { return l == "readyok"; }, REPLY_MS, "readyok");
-        EXPECT_TRUE(r) << r.describe() << "\n" << pipe->transcript();
-        return r.skipped;
-    }
-    // Reads up to the bestmove of a search already started.
-    Search awaitBest(int ms = REPLY_MS) {
-        Search s;
-        for (;;) {
-            auto l = pipe->readLine(ms);
-            if (!l) {
-                ADD_FAILURE() << "no bestmove\n" << pipe->transcript();
-                return s;
-            }
-            std::smatch m;
-            Info i;
-            if (std::regex_match(*l, m, kBestLine)) {
-                s.best = m[1];
-                s.ponder = m[2];
-                s.ok = true;
-                return s;
-            }
-            if (parseInfo(*l, &i))
-                s.info.push_back(i);
-            else if (std::regex_match(*l, m, kTotalLine))
-                s.total = std::stoull(m[1]);
-            else
-                s.other.push_back(*l);
-        }
-    }
-    Search go(const std::string& position, const std::string& goLine) {
-        send(position);
-        send(goLine);
-        return awaitBest();
-    }
-    // True when the engine takes the line as a position without complaint.
-    bool accepts(const std::string& position) { return sync({position}).empty(); }
-
-    TempDir dir;
-    std::unique_ptr<EnginePipe> pipe;
-    Lines handshake;
-};
+using namespace uci_session;
 
 // The thinking-line node counts, depth by depth, of "sd depth" and "go"
 // in xboard mode after the set-up lines.
@@ -179,7 +66,12 @@ TEST(Uci, HandshakeNamesTheEngineAsTheFeatureLineDoes) {
     const Lines options(e.handshake.begin() + 2, e.handshake.end());
     EXPECT_EQ(options, (Lines{"option name Ponder type check default false",
                               "option name OwnBook type check default true",
-                              "option name Move Overhead type spin default 50 min 0 max 5000"}));
+                              "option name Move Overhead type spin default 50 min 0 max 5000",
+                              "option name Threads type spin default 1 min 1 max 64",
+                              // A 32-bit build has no address space for more.
+                              std::string("option name Hash type spin default 48 min 1 max ") +
+                                  (sizeof(void*) == 8 ? "65536" : "1024"),
+                              "option name Clear Hash type button"}));
     // Unknown words before a command are skipped; unknown lines and the
     // commands that print nothing print nothing.
     EXPECT_TRUE(e.sync({"debug on", "register later", "xboard", "stop", "ponderhit", "ucinewgame",
@@ -188,9 +80,9 @@ TEST(Uci, HandshakeNamesTheEngineAsTheFeatureLineDoes) {
                     .empty());
     e.send("joho isready");
     EXPECT_TRUE(e.pipe->expectLine("readyok", REPLY_MS));
-    EXPECT_EQ(e.sync({"setoption name Hash value 64", "setoption name Ponder value maybe",
+    EXPECT_EQ(e.sync({"setoption name Contempt value 64", "setoption name Ponder value maybe",
                       "setoption name Move Overhead value lots"}),
-              (Lines{"info string no option Hash", "info string option Ponder wants true or false",
+              (Lines{"info string no option Contempt", "info string option Ponder wants true or false",
                      "info string option Move Overhead wants a number"}));
     e.send("quit");
     EXPECT_EQ(e.pipe->waitExit(REPLY_MS), 0);

@@ -206,7 +206,7 @@ TEST(Search, AbortedSearchReturnsZeroAtOnce) {
 // against 30 million in quiescence in its first three iterations. Polls by
 // search nodes only, or 16 times rarer, run far past the bound.
 TEST(Search, NoTimeLeftStopsAtTheFirstPollOfSearchAndQuiescenceNodes) {
-    setPosition("r3k1N1/P11N/bRppnp1p/BBP1B1/R3K1Rr/bRp/n1pp b - - 0 1");
+    setPosition("r3k1N1/P2N4/bRppnp1p/BBP1B3/R3K1Rr/bRp5/n1pp4/8 b - - 0 1");
     const BoardSnapshot before = snapshot();
     freshSearch();
     QuietHost quiet;  // no waiting line can be the reason
@@ -218,8 +218,8 @@ TEST(Search, NoTimeLeftStopsAtTheFirstPollOfSearchAndQuiescenceNodes) {
         search(pos, ch, pos.onmove, pos.iter, 0, -INF, INF, 1, 0);
     EXPECT_TRUE(aborted(pos));
     EXPECT_EQ(quiet.inputChecks, 1) << "the clock stops the search at its first poll";
-    EXPECT_GE(pos.nodes + pos.qnodes, 65536u);
-    EXPECT_LE(pos.nodes + pos.qnodes, 65536u + 2000)
+    EXPECT_GE(pos.nodes + pos.qnodes, POLL_INTERVAL);
+    EXPECT_LE(pos.nodes + pos.qnodes, POLL_INTERVAL + 200)
         << pos.nodes << " search and " << pos.qnodes << " quiescence nodes";
     EXPECT_TRUE(snapshot() == before) << "an abort in quiescence must unwind the moves";
     pos.host = nullptr;

@@ -31,7 +31,7 @@ TEST(BoundTable, EntryLayoutAndMatchRule) {
     } cases[] = {{0, false}, {0, true}, {-32001, true}, {32000, false}, {31995, false}, {-1, true}, {517, false}};
     for (const auto& c : cases) {
         storeBound(key, c.value, c.upper);
-        const u64 e = hashDB[key & DB_INDEX];
+        const u64 e = boundSlot(key).load();
         EXPECT_EQ(e & 0xffff, static_cast<u64>(c.value + 32768)) << c.value;
         EXPECT_EQ((e >> 16) & 1, c.upper ? 1u : 0u) << c.value;
         EXPECT_EQ(e & 0x1e0000, 0u) << "bits 17-20 stay clear";
@@ -55,7 +55,7 @@ TEST(MoveTable, EntryLayoutAndMatchRule) {
     const u64 key = 0xc2b2ae3d27d4eb4fULL;
     const Move m = makeMove(sq("e7"), sq("f8"), KNIGHT, PAWN, BLACK, ROOK);
     storeMove(key, m);
-    const u64 e = hashDP[key & DP_INDEX];
+    const u64 e = moveSlot(key).load();
     EXPECT_EQ(e & 0x3fffff, m);
     EXPECT_EQ(e >> 22, key >> 22);
     EXPECT_EQ(probeMove(key), m);

@@ -1,0 +1,79 @@
+// Threads and the table size over real pipes: the UCI options and the
+// xboard commands and command line, with helper threads searching.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/frontend_session.h"
+#include "e2e/uci_session.h"
+
+using namespace uci_session;
+using kelvaris_test::Session;
+
+TEST(Threads, UciSearchesWithHelpersAndEveryCommandReachesThem) {
+    Uci e;
+    EXPECT_TRUE(e.sync({"setoption name Threads value 4", "setoption name Hash value 16"}).empty());
+    // A fixed depth: the main thread's iterations, the helpers' nodes in the counts.
+    Search s = e.go("position startpos moves e2e4", "go depth 6");
+    ASSERT_TRUE(s.ok);
+    ASSERT_FALSE(s.info.empty());
+    EXPECT_EQ(s.info.back().depth, 6);
+    EXPECT_GE(s.total, s.info.back().nodes);
+    EXPECT_TRUE(e.accepts("position startpos moves e2e4 " + s.best)) << s.best;
+    // "stop" during an endless search, "isready" answered meanwhile.
+    e.send("position fen " + std::string(kKiwipete));
+    e.send("go infinite");
+    e.sync();  // answered during the search
+    e.send("stop");
+    s = e.awaitBest();
+    ASSERT_TRUE(s.ok);
+    EXPECT_TRUE(e.accepts("position fen " + std::string(kKiwipete) + " moves " + s.best));
+    // A ponder search, hit, then stopped by its clock.
+    e.send("position startpos moves d2d4");
+    e.send("go ponder wtime 2000 btime 2000");
+    e.sync();
+    e.send("ponderhit");
+    s = e.awaitBest();
+    EXPECT_TRUE(s.ok) << e.pipe->transcript();
+    // Fewer threads, then one again: the same commands still work.
+    EXPECT_TRUE(e.sync({"setoption name Threads value 2", "setoption name Clear Hash"}).empty());
+    EXPECT_TRUE(e.go("position startpos", "go nodes 20000").ok);
+    EXPECT_TRUE(e.sync({"setoption name Threads value 1"}).empty());
+    EXPECT_TRUE(e.go("position startpos", "go depth 4").ok);
+    e.send("quit");
+    EXPECT_EQ(e.pipe->waitExit(REPLY_MS), 0);
+}
+
+TEST(Threads, QuitDuringAHelpedSearchEndsTheProcess) {
+    Uci e;
+    e.sync({"setoption name Threads value 3"});
+    e.send("position startpos");
+    e.send("go infinite");
+    e.sync();
+    e.send("quit");
+    EXPECT_EQ(e.pipe->waitExit(REPLY_MS), 0);
+}
+
+TEST(Threads, HashSizesTheMachineCannotGiveAreRefused) {
+    Uci e;
+    const Lines refused = e.sync({"setoption name Hash value 1000000000000"});
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_TRUE(std::regex_match(refused[0], std::regex("info string Hash [0-9]+ MB cannot be had; the tables keep "
+                                                        "their 48 MB")))
+        << refused[0];
+    EXPECT_EQ(e.sync({"setoption name Hash value many"}), Lines{"info string option Hash wants a number"});
+    EXPECT_TRUE(e.go("position startpos", "go depth 5").ok) << "the old tables still serve";
+}
+
+TEST(Threads, XboardTakesThreadsAndHashFromItsCommandLineAndCommands) {
+    Session s({"-threads", "2", "-hash", "8"});
+    const Lines setup = s.exchange({"xboard", "new", "sd 5", "cores 3", "memory 20", "nopost"});
+    EXPECT_EQ(setup.size(), 1u) << "only the feature line";
+    s.pipe.send("e2e4");
+    auto move = s.pipe.expectLine(std::regex("^move [a-h][1-8][a-h][1-8]$"), REPLY_MS);
+    EXPECT_TRUE(move) << move.describe() << s.pipe.transcript();
+    EXPECT_EQ(s.exchange({"cores 1", "memory 48", "force"}), Lines{});
+    EXPECT_EQ(s.stderrSoFar(), Lines{});
+}
