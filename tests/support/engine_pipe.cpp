@@ -709,6 +709,11 @@ bool EnginePipe::send(const std::string& line) {
     return impl_->write(line + "\n", kSendTimeoutMs);
 }
 
+bool EnginePipe::sendRaw(const std::string& bytes) {
+    log('>', bytes + " (no line end)");
+    return impl_->write(bytes, kSendTimeoutMs);
+}
+
 bool EnginePipe::readLine(int timeout_ms, std::string& out) {
     auto line = readFrom(Stream::Out, timeout_ms);
     if (!line) return false;

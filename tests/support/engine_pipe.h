@@ -51,6 +51,8 @@ public:
     // Writes `line` + "\n" to the child's stdin. Returns false when stdin is
     // closed, the child is gone, or the write did not complete in time.
     bool send(const std::string& line);
+    // Writes the bytes as they are, no line end added: a line sent in pieces.
+    bool sendRaw(const std::string& bytes);
 
     // Next complete stdout line without "\n" (and without a trailing "\r").
     // A final unterminated line is returned once the stream has ended.

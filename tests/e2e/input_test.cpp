@@ -1,0 +1,179 @@
+// The engine never stops reading its input: lines queued behind a search,
+// lines written in pieces, the end of input in every state, numbers of any
+// size, and a book file that would block.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
+#include "e2e/frontend_session.h"
+#include "e2e/uci_session.h"
+
+using namespace uci_session;
+using kelvaris_test::Session;
+
+namespace {
+
+// Waits for both lines, in either order.
+void expectBestmoveAndReady(Uci& e) {
+    bool best = false, ready = false;
+    while (!(best && ready)) {
+        auto l = e.pipe->readLine(REPLY_MS);
+        ASSERT_TRUE(l) << "best " << best << " ready " << ready << "\n" << e.pipe->transcript();
+        if (std::regex_match(*l, kBestLine)) best = true;
+        if (*l == "readyok") ready = true;
+    }
+}
+
+}  // namespace
+
+// A search with no limit that would end it, and a position queued behind it:
+// "stop" and "isready" still take effect, and the queued line is done after.
+TEST(Input, QueuedLinesNeverMakeTheEngineDeaf) {
+    for (const char* go : {"go", "go depth 0", "go depth 40", "go mate 20", "go nodes 100000000000",
+                           "go wtime 9223372036854775807 btime 1000"}) {
+        SCOPED_TRACE(go);
+        Uci e;
+        e.send("position startpos");
+        e.send(go);
+        e.send("position startpos moves e2e4");
+        e.send("stop");
+        e.send("isready");
+        expectBestmoveAndReady(e);
+        // The queued position was set up: black is on move.
+        const Search s = e.go("", "go depth 1");
+        ASSERT_TRUE(s.ok);
+        EXPECT_TRUE(e.accepts("position startpos moves e2e4 " + s.best)) << s.best;
+        e.send("quit");
+        EXPECT_EQ(e.pipe->waitExit(REPLY_MS), 0);
+    }
+}
+
+// Bytes of a line that has not ended hold up nothing: the search keeps its
+// clock and gives its move, and the line is read once its end arrives.
+TEST(Input, ALineWrittenInPiecesStopsNothing) {
+    Uci e;
+    e.send("position startpos");
+    e.send("go movetime 100");
+    // Once the search has begun, so that the piece arrives during it.
+    ASSERT_TRUE(e.pipe->expectLine("info depth 1 ", REPLY_MS));
+    ASSERT_TRUE(e.pipe->sendRaw("isre"));
+    const Search s = e.awaitBest();
+    EXPECT_TRUE(s.ok) << "the move came while the line was incomplete";
+    ASSERT_TRUE(e.pipe->sendRaw("ady\n"));
+    EXPECT_TRUE(e.pipe->expectLine("readyok", REPLY_MS));
+    // The same in xboard mode, which reads one line at a time.
+    Session x;
+    x.exchange({"xboard", "new", "sd 3", "nopost"});
+    ASSERT_TRUE(x.pipe.sendRaw("e2"));
+    ASSERT_TRUE(x.pipe.sendRaw("e4\n"));
+    EXPECT_TRUE(x.pipe.expectLine(std::regex("^move [a-h][1-8][a-h][1-8]$"), REPLY_MS));
+}
+
+// "ponderhit" behind other lines is seen at the same poll as they are.
+TEST(Input, PonderhitBehindOtherLinesIsTaken) {
+    Uci e;
+    e.send("position startpos moves e2e4");
+    e.send("go ponder wtime 1000 btime 1000");
+    ASSERT_TRUE(e.pipe->sendRaw("isready\nponderhit\n"));
+    bool ready = false;
+    for (;;) {
+        auto l = e.pipe->readLine(REPLY_MS);
+        ASSERT_TRUE(l) << e.pipe->transcript();
+        if (*l == "readyok") ready = true;
+        if (std::regex_match(*l, kBestLine)) break;
+    }
+    EXPECT_TRUE(ready);
+}
+
+// The end of input ends the process, whatever it is doing.
+TEST(Input, EndOfInputEndsTheProcessInEveryState) {
+    const struct {
+        const char* state;
+        Lines lines;
+    } states[] = {
+        {"idle", {"position startpos"}},
+        {"searching with no limit", {"position startpos", "go infinite"}},
+        {"pondering", {"position startpos moves e2e4", "go ponder wtime 60000 btime 60000"}},
+        {"waiting for stop after a finished search", {"position fen 7k/8/6QK/8/8/8/8/8 w - - 0 1", "go infinite"}},
+        {"a queued line behind a long search", {"position startpos", "go depth 40", "position startpos"}},
+        {"threads searching", {"setoption name Threads value 3", "position startpos", "go infinite"}},
+    };
+    for (const auto& c : states) {
+        SCOPED_TRACE(c.state);
+        Uci e;
+        e.sync(c.lines);
+        e.pipe->closeStdin();
+        EXPECT_EQ(e.pipe->waitExit(REPLY_MS), 0) << e.pipe->transcript();
+    }
+    // xboard mode, thinking on a long clock.
+    Session x;
+    x.exchange({"xboard", "new", "level 0 60 0", "time 360000", "e2e4"});
+    x.pipe.closeStdin();
+    EXPECT_EQ(x.pipe.waitExit(REPLY_MS), 0);
+}
+
+// Numbers of any size in every numeric field: read saturating, never an
+// overflow (the sanitizer build aborts on one), and a move comes.
+TEST(Input, NumbersOfAnySizeInEveryField) {
+    const char* const extremes[] = {"9223372036854775807", "9223372036854775808", "-9223372036854775808",
+                                    "99999999999999999999999", "2147483648", "4294967297", "-1", "0"};
+    Uci e;
+    for (const char* n : extremes) {
+        SCOPED_TRACE(n);
+        const std::string v = n;
+        for (const std::string& go :
+             {"go wtime " + v + " btime " + v, "go wtime 1000 winc " + v + " btime 1000 binc " + v,
+              "go movestogo " + v + " wtime 1000 btime 1000", "go movetime " + v, "go depth " + v, "go nodes " + v,
+              "go mate " + v}) {
+            e.send("position startpos");
+            e.send(go);
+            e.send("stop");
+            EXPECT_TRUE(e.awaitBest().ok) << go;
+        }
+        e.sync({"setoption name Move Overhead value " + v, "setoption name Hash value " + v,
+                "setoption name Threads value " + v});
+    }
+    e.sync({"setoption name Threads value 1", "setoption name Hash value 16"});
+    EXPECT_TRUE(e.go("position startpos", "go depth 3").ok);
+
+    Session x;
+    x.exchange({"xboard", "new", "force", "nopost"});
+    for (const char* n : extremes) {
+        SCOPED_TRACE(n);
+        const std::string v = n;
+        x.exchange({"level " + v + " " + v + " " + v, "level 0 " + v + ":" + v + " " + v + "." + v, "time " + v,
+                    "otim " + v, "st " + v, "sd " + v, "cores 1", "memory 48"});
+        x.pipe.send("go");
+        // A line that arrives stops a search that is not pondering.
+        x.pipe.send("force");
+        EXPECT_TRUE(x.pipe.expectLine(std::regex("^move [a-h][1-8][a-h][1-8]"), REPLY_MS)) << x.pipe.transcript();
+        x.exchange({"new", "force"});
+    }
+    EXPECT_EQ(x.stderrSoFar(), Lines{});
+}
+
+#if !defined(_WIN32)
+// A book file that would block on open (a FIFO with no writer) is no book:
+// the engine starts, and "new" reads it again without waiting.
+TEST(Input, ABookThatWouldBlockIsNotRead) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir.path() + "/kelbook.pgn").c_str(), 0600), 0);
+    EnginePipe p(engineArgv(), dir.path());
+    ASSERT_TRUE(p.started()) << p.error();
+    p.send("xboard");
+    EXPECT_TRUE(p.expectLine("feature ", REPLY_MS)) << p.transcript();
+    p.send("new");
+    p.send("sd 2");
+    p.send("nopost");
+    p.send("e2e4");
+    EXPECT_TRUE(p.expectLine(std::regex("^move "), REPLY_MS)) << p.transcript();
+    p.send("quit");
+    EXPECT_EQ(p.waitExit(REPLY_MS), 0);
+}
+#endif
