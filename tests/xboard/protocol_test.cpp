@@ -1,0 +1,253 @@
+// xboard commands as protV2 carries them out: the numbers they read, the
+// clock settings and the search limits made from them, and the commands a
+// game refuses without changing anything.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/adjudication.h"
+#include "game/notation.h"
+#include "platform/text.h"
+#include "xboard/game_state.h"
+#include "xboard/protocol.h"
+#include "xboard/session.h"
+#include "xboard/turn.h"
+
+using namespace kelvaris_test;
+
+namespace {
+
+// Numbers in command lines: read as "%d" reads them, clamped where "%d"
+// would overflow (which is undefined behaviour, not a wrap to rely on).
+TEST(ScanInt, ReadsTheLeadingNumberAndClampsToInt) {
+    const struct {
+        const char* text;
+        bool found;
+        int value;
+        const char* rest;  // what follows the number
+    } cases[] = {
+        {"42", true, 42, ""},
+        {"  -7x", true, -7, "x"},
+        {"+5 6", true, 5, " 6"},
+        {"\t3\n", true, 3, "\n"},
+        {"0:30 0", true, 0, ":30 0"},
+        {"2147483647", true, INT_MAX, ""},
+        {"2147483648", true, INT_MAX, ""},
+        {"4294967298", true, INT_MAX, ""},
+        {"-2147483648", true, INT_MIN, ""},
+        {"-2147483649", true, INT_MIN, ""},
+        {"999999999999999999999999999999 1", true, INT_MAX, " 1"},
+        {"-999999999999999999999999999999", true, INT_MIN, ""},
+        {"", false, 0, nullptr},
+        {"abc", false, 0, nullptr},
+        {"-", false, 0, nullptr},
+        {"+ 5", false, 0, nullptr},
+        {"x12", false, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        int v = 12345;
+        const char* rest = scanInt(c.text, &v);
+        EXPECT_EQ(rest != nullptr, c.found) << '"' << c.text << '"';
+        if (!c.found) {
+            EXPECT_EQ(v, 12345) << "a missing number must leave the value: " << c.text;
+            continue;
+        }
+        EXPECT_EQ(v, c.value) << c.text;
+        if (rest) {
+            EXPECT_EQ(std::string(rest), c.rest) << c.text;
+        }
+    }
+}
+
+TEST(ParseLevel, ReadsMovesBaseAndAFractionalIncrement) {
+    const struct {
+        const char* text;
+        bool ok;
+        int mps, baseMinutes, incMs;
+    } cases[] = {
+        {"40 5 0", true, 40, 5, 0},
+        {"0 2:30 5", true, 0, 2, 5000},
+        {"0 0:05 0.1", true, 0, 0, 100},
+        {"40 0:30 0", true, 40, 0, 0},
+        {"0 1 2.25", true, 0, 1, 2250},
+        {"0 1 0.0125", true, 0, 1, 12},
+        {"0 5 3\n", true, 0, 5, 3000},
+        {"40 5", false, 0, 0, 0},
+        {"40 0: 1", false, 0, 0, 0},
+        {"x y z", false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        int mps = -1, base = -1, inc = -1;
+        EXPECT_EQ(parseLevel(c.text, &mps, &base, &inc), c.ok) << c.text;
+        if (!c.ok) {
+            EXPECT_EQ(mps, -1) << "a refused level changes nothing: " << c.text;
+            continue;
+        }
+        EXPECT_EQ(mps, c.mps) << c.text;
+        EXPECT_EQ(base, c.baseMinutes) << c.text;
+        EXPECT_EQ(inc, c.incMs) << c.text;
+    }
+}
+
+// A session with the start-up settings over the test game.
+std::unique_ptr<XboardSession> newSession() {
+    freshGame();
+    return std::unique_ptr<XboardSession>(new XboardSession(testGame(), testBook()));
+}
+
+// Hands one command to protV2 as the loop reads it, with its line end.
+int send(XboardSession& s, const std::string& command) {
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\n');
+    line.push_back(0);
+    return protV2(s, line.data());
+}
+
+// The search limits of the engine's turn, as calc makes them.
+SearchLimits turnLimits(const XboardSession& s, int gamePly) { return xboardLimits(s, s.sd, s.ttime, gamePly); }
+
+// The base only says how the control started; the budget comes from the
+// clock and the increment, so a base written with seconds must not lose it.
+TEST(ParseLevel, BaseWithSecondsKeepsTheIncrementInTheBudget) {
+    auto budget = [](const char* level) {
+        const auto s = newSession();
+        send(*s, level);
+        const SearchLimits l = xboardLimits(*s, s->sd, 1000, 0);
+        return std::make_pair(l.searchtime, l.maxtime);
+    };
+    const auto whole = budget("level 0 2 5");
+    EXPECT_EQ(budget("level 0 2:30 5"), whole);
+    EXPECT_EQ(whole.first, 10u * 1000 / 32 + 5000);
+    EXPECT_GT(budget("level 0 0:05 0.1").first, budget("level 0 0:05 0").first) << "a tenth of a second counts";
+}
+
+TEST(XboardLimits, FromTheClockCommands) {
+    const uint64_t INT_MAX_U = static_cast<uint64_t>(INT_MAX);
+    const struct {
+        const char* what;
+        std::vector<const char*> lines;
+        int gamePly;
+        int depth;
+        uint64_t searchtime, maxtime;
+    } cases[] = {
+        // Start-up: 5 minutes on the clock, 32 moves to plan for, no increment.
+        {"the start-up settings", {}, 0, 32, 9375, 60000},
+        {"40 moves in 5 minutes", {"level 40 5 0", "time 30000"}, 0, 32, 300000 / 41, 60000},
+        {"minutes and seconds with an increment", {"level 0 2:30 5", "time 15000"}, 0, 32, 150000 / 32 + 5000,
+         45000},
+        {"a fractional increment", {"level 0 0:05 0.1", "time 500"}, 0, 32, 5000 / 32 + 100, 1500},
+        {"40 moves in 30 seconds, ten moves played", {"level 40 0:30 0", "time 3000"}, 20, 32, 30000 / 31, 6000},
+        // 40 moves per control and 2 s increment, not 2 moves and 40 s.
+        {"moves per control first", {"level 40 1 2", "time 6000"}, 0, 32, 60000 / 41 + 2000, 18000},
+        {"increment last", {"level 2 1 40", "time 6000"}, 0, 32, 60000 / 3 + 40000, 18000},
+        {"the last move of a control", {"level 40 5 0", "time 1000"}, 78, 32, 10000 / 2, 2000},
+        {"the first move of the next control", {"level 40 5 0", "time 1000"}, 80, 32, 10000 / 41, 2000},
+        {"the latest time counts", {"level 0 5 0", "time 6000", "time 300"}, 0, 32, 3000 / 32, 600},
+        {"the opponent's clock is not ours", {"time 6000", "otim 100"}, 0, 32, 60000 / 32, 12000},
+        {"an empty clock with an increment", {"level 0 1 1", "time 0"}, 0, 32, 1000, 0},
+        {"a clock past zero", {"time -500"}, 0, 32, 0, 0},
+        {"a fixed time per move overrides the clock", {"level 40 5 0", "time 30000", "st 5"}, 0, 32, 4850, 4850},
+        {"a fixed time per move switched off", {"st 5", "st 0"}, 0, 32, 9375, 60000},
+        {"a depth limit", {"sd 10"}, 0, 10, 9375, 60000},
+        {"depth 0 searches one ply", {"sd 0"}, 0, 1, 9375, 60000},
+        {"a negative depth searches one ply", {"sd -3"}, 0, 1, 9375, 60000},
+        {"depth 64 is cut to 63", {"sd 64"}, 0, 63, 9375, 60000},
+        {"a depth of 20 digits", {"sd 99999999999999999999"}, 0, 63, 9375, 60000},
+        {"sd without a number", {"sd x"}, 0, 32, 9375, 60000},
+        {"a clock of 20 digits", {"time 99999999999999999999"}, 0, 32, 10 * INT_MAX_U / 32, 2 * INT_MAX_U},
+        {"an increment of 20 digits", {"level 0 0 99999999999999999999", "time 100"}, 0, 32, 1000 / 32 + INT_MAX_U,
+         300},
+        {"a time per move of 20 digits", {"st 99999999999999999999"}, 0, 32, 1000 * INT_MAX_U - 150,
+         1000 * INT_MAX_U - 150},
+        {"moves per control of 20 digits", {"level 99999999999999999999 5 0", "time 1000"}, 0, 32, 0, 2000},
+        {"negative moves per control mean the whole game", {"level -40 5 0"}, 0, 32, 9375, 60000},
+        {"a negative increment adds nothing", {"level 0 5 -3"}, 0, 32, 9375, 60000},
+        {"a level without its increment changes nothing", {"level 40 5"}, 0, 32, 9375, 60000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto s = newSession();
+        for (const char* l : c.lines) EXPECT_EQ(send(*s, l), PROTO_DONE) << l;
+        const SearchLimits l = turnLimits(*s, c.gamePly);
+        EXPECT_EQ(l.depth, c.depth);
+        EXPECT_EQ(l.searchtime, c.searchtime);
+        EXPECT_EQ(l.maxtime, c.maxtime);
+        EXPECT_FALSE(l.nostop) << "only a ponder search ignores the clock";
+        EXPECT_EQ(l.nodes, 0u);
+        EXPECT_EQ(l.mate, 0);
+        EXPECT_EQ(l.rootMoveCount, 0);
+    }
+}
+
+TEST(XboardLimits, APonderSearchIsNotBoundByTheClock) {
+    const auto s = newSession();
+    send(*s, "level 40 5 0");
+    s->pondering = 1;
+    const SearchLimits l = turnLimits(*s, 0);
+    EXPECT_TRUE(l.nostop);
+    EXPECT_EQ(l.searchtime, 300000u / 41) << "the budget is there for a ponder hit";
+}
+
+// Plays coordinate moves as game moves of the session.
+void play(XboardSession& s, std::initializer_list<const char*> moves) {
+    for (const char* text : moves) {
+        char buf[16];
+        std::snprintf(buf, sizeof(buf), "%s", text);
+        const int m = parseMove(s.game.pos, buf, s.game.pos.onmove, 0);
+        ASSERT_GT(m, 0) << text;
+        ASSERT_EQ(execMove(s, static_cast<Move>(m)), GAME_ON) << text;
+    }
+}
+
+TEST(RefusedCommands, LeaveTheWholeGameAsItWas) {
+    const struct {
+        const char* command;
+        const char* printed;
+    } cases[] = {
+        {"setboard 8/8/8/8/8/8/8/8 w - - 0 1", "tellusererror Illegal position\n"},
+        {"setboard hello", "tellusererror Illegal position\n"},
+        {"setboard", "tellusererror Illegal position\n"},
+        // The side not to move stands in check.
+        {"setboard 4k2R/8/8/8/8/8/8/4K3 w - - 0 1", "tellusererror Illegal position\n"},
+        {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1", "tellusererror Illegal position\n"},
+    };
+    freshGame("[White \"Kelvaris\"]\n1. e4 e5 2. Nf3 Nc6 *\n[Black \"Kelvaris\"]\n1. d4 d5 *\n");
+    XboardSession s(testGame(), testBook());
+    play(s, {"e2e4", "e7e5", "g1f3"});
+    ASSERT_EQ(s.game.book.bkcount[WHITE], 1) << "the game still follows the book";
+    markOrdering(s.game.ordering);
+    static Game before;
+    before = s.game;
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(send(s, c.command), PROTO_DONE);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << c.command;
+        EXPECT_EQ(gameDifference(s.game, before), "") << c.command;
+    }
+
+    // An accepted set-up: no take-back behind it, and the book is left.
+    ASSERT_EQ(send(s, "setboard 4k3/8/8/8/8/8/8/R3K3 w Q - 0 20"), PROTO_DONE);
+    EXPECT_EQ(s.game.book.book, 0);
+    before = s.game;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(send(s, "undo"), PROTO_DONE);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error (no move to undo): undo\n");
+    EXPECT_EQ(gameDifference(s.game, before), "");
+
+    // One ply played: "undo" takes it back, two plies ("remove") are refused.
+    play(s, {"a1a5"});
+    before = s.game;
+    EXPECT_EQ(takeBackPlies(s.game, 2), 1);
+    EXPECT_EQ(gameDifference(s.game, before), "");
+    EXPECT_EQ(send(s, "undo"), PROTO_DONE);
+    setPosition("4k3/8/8/8/8/8/8/R3K3 w Q - 0 20");
+    EXPECT_TRUE(snapshot(s.game.pos) == snapshot(pos));
+}
+
+}  // namespace
