@@ -2,8 +2,8 @@
 # Line coverage of the engine's own sources by each fuzz target's corpus:
 # builds the targets once more with clang's source-based coverage (in
 # BUILD-cov), runs every input of the corpus once, and prints llvm-cov's
-# totals over board/, movegen/, eval/, search/ and frontend/, per target and
-# for all together. The corpus is the working one that fuzz/run.sh grew in
+# totals over the engine's libraries (platform/ to uci/), per target and for
+# all together. The corpus is the working one that fuzz/run.sh grew in
 # BUILD/fuzz-corpus/<target>, plus the seeds.
 # Usage: fuzz/coverage.sh [BUILD]   (default build-fuzz; needs llvm-profdata, llvm-cov)
 set -eu
@@ -16,7 +16,8 @@ cmake -S "$here" -B "$cov" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_T
     "-DCMAKE_CXX_FLAGS=-fprofile-instr-generate -fcoverage-mapping" \
     "-DCMAKE_EXE_LINKER_FLAGS=-fprofile-instr-generate" >/dev/null
 cmake --build "$cov" -j "$jobs" --target fuzz_targets >/dev/null
-sources="$here/board $here/movegen $here/eval $here/search $here/frontend"
+sources=""
+for d in platform board movegen eval search game book session xboard uci; do sources="$sources $here/$d"; done
 bins=""
 profiles=""
 for bin in "$cov"/fuzz/fuzz_*; do

@@ -20,73 +20,79 @@ using kelvaris_fuzz::requireValid;
 
 namespace {
 
+// Everything of the position but its record.
 struct Board {
     u64 colorb[2], pieceb[8], hashb;
-    int kingpos[2], flags, count, mat, onmove;
+    int kingpos[2], flags, count, mat, onmove, setupPly;
     bool operator==(const Board& o) const { return std::memcmp(this, &o, sizeof(*this)) == 0; }
 };
 
-Board board() {
+Board board(const Position& p) {
     Board b;
     std::memset(&b, 0, sizeof b);
-    std::memcpy(b.colorb, colorb, sizeof colorb);
-    std::memcpy(b.pieceb, pieceb, sizeof pieceb);
-    b.hashb = hashb;
-    b.kingpos[0] = kingpos[0];
-    b.kingpos[1] = kingpos[1];
-    b.flags = flags;
-    b.count = count;
-    b.mat = mat;
-    b.onmove = onmove;
+    std::memcpy(b.colorb, p.colorb, sizeof p.colorb);
+    std::memcpy(b.pieceb, p.pieceb, sizeof p.pieceb);
+    b.hashb = p.hashb;
+    b.kingpos[0] = p.kingpos[0];
+    b.kingpos[1] = p.kingpos[1];
+    b.flags = p.flags;
+    b.count = p.count;
+    b.mat = p.mat;
+    b.onmove = p.onmove;
+    b.setupPly = p.setupPly;
     return b;
 }
 
-// Checks the list of slot ply for side c and returns its length.
-int checkList(int c, int ply) {
-    const u64 ch = checkersOf(c);
-    const int n = generate(ch, c, ply, 1, 1);
+Position game;          // the position under test
+Move lists[2][MAX_MOVES];  // one per ply of the walk
+
+// Checks the list of side c into list and returns its length.
+int checkList(Position& p, int c, Move* list) {
+    const u64 ch = checkersOf(p, c);
+    int n;
+    generate(p, ch, c, list, &n, 1, 1);
     if (n > MAX_MOVES) finding("list longer than its slot");
     if (!ch) {
         // Captures, then quiet moves: the same words in the same order.
-        Move full[MAX_MOVES];
-        std::memcpy(full, movelist[ply], sizeof(Move) * n);
-        generate(0, c, ply, 1, 0);
-        const int caps = movenum[ply];
-        Move split[MAX_MOVES];
-        std::memcpy(split, movelist[ply], sizeof(Move) * caps);
-        generate(0, c, ply, 0, 1);
-        if (caps + movenum[ply] != n) finding("captures and quiet moves do not add up to the full list");
-        std::memcpy(split + caps, movelist[ply], sizeof(Move) * movenum[ply]);
-        if (std::memcmp(full, split, sizeof(Move) * n) != 0) finding("stages list the moves in another order");
-        std::memcpy(movelist[ply], full, sizeof(Move) * n);
-        movenum[ply] = n;
+        Move split[MAX_MOVES], quiet[MAX_MOVES];
+        int caps, quiets;
+        generate(p, 0, c, split, &caps, 1, 0);
+        generate(p, 0, c, quiet, &quiets, 0, 1);
+        if (caps + quiets != n) finding("captures and quiet moves do not add up to the full list");
+        std::memcpy(split + caps, quiet, sizeof(Move) * quiets);
+        if (std::memcmp(list, split, sizeof(Move) * n) != 0) finding("stages list the moves in another order");
     }
+    Move legal[MAX_MOVES];
+    if (generateLegal(p, c, legal) != n || std::memcmp(legal, list, sizeof(Move) * n) != 0)
+        finding("generateLegal differs from generate");
     Move sorted[MAX_MOVES];
-    std::memcpy(sorted, movelist[ply], sizeof(Move) * n);
+    std::memcpy(sorted, list, sizeof(Move) * n);
     std::sort(sorted, sorted + n);
     if (std::adjacent_find(sorted, sorted + n) != sorted + n) finding("a move listed twice");
     return n;
 }
 
-void walk(int c, int ply, int depth) {
-    const int n = checkList(c, ply);
+void walk(Position& p, int c, int ply, int depth) {
+    Move* list = lists[ply];
+    const int n = checkList(p, c, list);
     for (int i = 0; i < n; i++) {
-        const Move m = movelist[ply][i];
+        const Move m = list[i];
         if (ONMV(m) != c) finding("move of the wrong side");
-        if (!(colorb[c] & BIT[FROM(m)]) || identPiece(FROM(m)) != PIECE(m)) finding("move of a piece not there");
-        const Board before = board();
+        if (!(p.colorb[c] & BIT[FROM(m)]) || identPiece(p, FROM(m)) != PIECE(m)) finding("move of a piece not there");
+        if (!isLegalMove(p, m, c)) finding("a listed move is not legal");
+        const Board before = board(p);
         if (CAP(m) && CAP(m) != ENP) {
-            swap(m);
-            if (!(board() == before)) finding("swap changed the board");
+            swap(p, m);
+            if (!(board(p) == before)) finding("swap changed the board");
         }
-        doMove(m, c);
-        requireValid("after a make");
-        if (battacked(kingpos[c], c)) finding("a move leaves its own king attacked");
-        eval(c ^ 1);
-        if (depth > 1) walk(c ^ 1, ply + 1, depth - 1);
-        undoMove(m, c);
-        requireValid("after a take-back");
-        if (!(board() == before)) finding("take-back does not restore the board");
+        doMove(p, m, c);
+        requireValid(p, "after a make");
+        if (battacked(p, p.kingpos[c], c)) finding("a move leaves its own king attacked");
+        eval(p, c ^ 1);
+        if (depth > 1) walk(p, c ^ 1, ply + 1, depth - 1);
+        undoMove(p, m, c);
+        requireValid(p, "after a take-back");
+        if (!(board(p) == before)) finding("take-back does not restore the board");
     }
 }
 
@@ -103,15 +109,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(text, data, n);
     text[n] = 0;
     // Each input starts from the same position, so a finding replays alone.
-    if (_parse_fen(sfen) != FEN_OK) finding("the start position is refused");
-    const Board start = board();
-    if (_parse_fen(text) != FEN_OK) {
-        if (!(board() == start)) finding("a refused position changed the board");
+    if (_parse_fen(game, sfen) != FEN_OK) finding("the start position is refused");
+    const Board start = board(game);
+    if (_parse_fen(game, text) != FEN_OK) {
+        if (!(board(game) == start)) finding("a refused position changed the board");
         return 0;
     }
-    requireValid("after set-up");
-    const Board before = board();
-    walk(onmove, 0, 2);
-    if (!(board() == before)) finding("the walk changed the board");
+    requireValid(game, "after set-up");
+    const Board before = board(game);
+    walk(game, game.onmove, 0, 2);
+    if (!(board(game) == before)) finding("the walk changed the board");
     return 0;
 }

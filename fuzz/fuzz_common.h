@@ -29,8 +29,8 @@ inline void initEngine() {
     std::abort();
 }
 
-inline void requireValid(const char* where) {
-    if (const char* problem = positionProblem()) {
+inline void requireValid(const Position& p, const char* where) {
+    if (const char* problem = positionProblem(p)) {
         std::fprintf(stderr, "%s: ", where);
         finding(problem);
     }

@@ -1,7 +1,8 @@
 #!/bin/sh
-# Runs every fuzz target of a KELVARIS_FUZZ build for SECONDS each, starting
-# from the seeds in fuzz/corpus/<target> and growing a working corpus in the
-# build directory (the repository's seeds are never written). Prints each
+# Runs every fuzz target of a KELVARIS_FUZZ build (fen, book, loop for the
+# xboard loop, uci for the UCI loop) for SECONDS each, starting from the seeds
+# in fuzz/corpus/<target> and growing a working corpus in the build directory
+# (the repository's seeds are never written). Prints each
 # target's executions and coverage; exit status 1 on any finding (a crash, a
 # sanitizer report, a failed self-check, a timeout or running out of memory),
 # whose input is kept as BUILD/fuzz-findings/<target>-crash-... .
@@ -31,10 +32,11 @@ for t in $targets; do
     [ -f "$here/$t.dict" ] && dict="-dict=$here/$t.dict"
     # shellcheck disable=SC2086
     # From an empty directory: the loop's "new" looks for a book file there.
+    # The files a target writes (the book file, the UCI output) go there too.
     run=$build/fuzz-run/$t
     rm -rf "$run"
     mkdir -p "$run"
-    (cd "$run" && exec "$bin" "$work" "$here/corpus/$t" $dict -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
+    (cd "$run" && TMPDIR=$run exec "$bin" "$work" "$here/corpus/$t" $dict -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
         -print_final_stats=1 -artifact_prefix="$build/fuzz-findings/$t-") >"$log" 2>&1
     status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
