@@ -69,8 +69,9 @@ cmake_dir=$out/cmake
 if [ ! -f "$cmake_dir/CMakeCache.txt" ]; then
     gen=""
     if have ninja; then gen=Ninja; else gen="Unix Makefiles"; fi
-    cmake -S "$root" -B "$cmake_dir" -G "$gen" -DCMAKE_BUILD_TYPE=Release -DKELVARIS_TESTS=OFF \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/emscripten.cmake" >/dev/null
+    # Link-time optimisation and bulk memory were measured here and changed
+    # nothing: the plain Release flags it is.
+    emcmake cmake -S "$root" -B "$cmake_dir" -G "$gen" -DCMAKE_BUILD_TYPE=Release -DKELVARIS_TESTS=OFF >/dev/null
 fi
 cmake --build "$cmake_dir" --target kelvaris bench -j "$jobs"
 
