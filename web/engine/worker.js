@@ -138,6 +138,30 @@ var kelvarisInput = (function () {
       };
     },
   ];
+  // Asyncify saves the call stack in an area it mallocs at every sleep and
+  // frees at the wake: a malloc and a free at every input poll of a search.
+  // One area, taken at the first sleep, serves every sleep instead.
+  Module['onRuntimeInitialized'] = function () {
+    var area = 0;
+    var stack = 0;
+    var allocate = Asyncify.allocateData;
+    Asyncify.allocateData = function () {
+      if (!area) {
+        area = allocate();
+        stack = HEAP32[area >> 2];
+      } else {
+        Asyncify.setDataHeader(area, stack, Asyncify.StackSize);
+        Asyncify.setDataRewindFunc(area);
+      }
+      return area;
+    };
+    // _free binds itself to the wasm export at its first call.
+    _free(0);
+    var free = _free;
+    _free = function (p) {
+      if (p !== area) free(p);
+    };
+  };
   // main is asleep in its first read when callMain comes back, and emscripten
   // drops what it returns once woken: its return must still end the engine.
   Module['postRun'] = [
