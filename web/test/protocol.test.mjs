@@ -78,6 +78,29 @@ test('go movetime answers with a legal move', async () => {
   assert.equal(await e.ended(), 0);
 });
 
+test('the hash tables a page asks for are made, and searched with', async () => {
+  // The wasm memory starts small: the tables come by growing it.
+  const e = await uciEngine();
+  const hash = e.lines.map((l) => (typeof l === 'string' ? parseOption(l) : null)).find((o) => o && o.name === 'Hash');
+  assert.ok(hash && hash.type === 'spin', 'the engine offers Hash');
+  for (const mb of [16, hash.min, 64]) {
+    e.send(`setoption name Hash value ${mb}`);
+    e.send('isready');
+    await e.expect('readyok');
+    assert.deepEqual(
+      e.lines.filter((l) => typeof l === 'string' && l.startsWith('info string Hash')),
+      [],
+      `${mb} MB granted`,
+    );
+    e.send('position startpos moves e2e4 e7e5');
+    e.send('go depth 7');
+    const best = parseBestmove(await e.expect(/^bestmove /));
+    assert.ok(legalMoves('startpos', ['e2e4', 'e7e5']).includes(best.move), `${mb} MB: ${best.move} is legal`);
+  }
+  e.send('quit');
+  assert.equal(await e.ended(), 0);
+});
+
 test('isready and stop are answered during a search', async () => {
   const e = await uciEngine();
   const bestmoves = () => e.lines.filter((l) => typeof l === 'string' && l.startsWith('bestmove')).length;
