@@ -1,5 +1,6 @@
 #include "search/iterate.h"
 
+#include "movegen/generate.h"
 #include "platform/clock.h"
 #include "search/search.h"
 
@@ -15,15 +16,85 @@ void newSearch(SearchThread& t) {
     publishCounts(t);
 }
 
+// The root moves a search of several lines may choose from.
+static int rootMoveCount(SearchThread& t, const SearchLimits& limits) {
+    Move list[MAX_MOVES];
+    const int n = generateLegal(t, t.onmove, list);
+    if (!limits.rootMoveCount) return n;
+    int allowed = 0;
+    for (int i = 0; i < n; i++) allowed += isRootMove(limits, list[i]);
+    return allowed;
+}
+
+static void keepLine(RootLine& line, const SearchThread& t, int value, bool cut) {
+    line.length = t.pvlength[0];
+    for (int i = 0; i < line.length; i++) line.pv[i] = t.pv[0][i];
+    line.value = value;
+    line.lowerBound = cut;
+}
+
+// One iteration of a search of several lines: line k without the first
+// moves of the lines before it, each starting from its own line of the last
+// iteration. Returns the best line's value; t.pv[0] is left holding it.
+static int searchLines(SearchThread& t, u64 ch, int wanted) {
+    RootLine* lines = t.lines;
+    int done = 0;
+    for (int k = 0; k < wanted; k++) {
+        if (k < t.lineCount) {
+            for (int i = 0; i < lines[k].length; i++) t.pv[0][i] = lines[k].pv[i];
+        }
+        t.excludedCount = k;
+        for (int i = 0; i < k; i++) t.excluded[i] = lines[i].pv[0];
+        const int v = search(t, ch, t.onmove, t.iter, 0, -INF, INF, 1, 0);
+        if (aborted(t) && t.pvlength[0] == 0) break;
+        keepLine(lines[k], t, v, aborted(t));
+        done = k + 1;
+        if (aborted(t)) break;
+    }
+    t.excludedCount = 0;
+    // A cut-short iteration keeps the last iteration's lines it did not reach.
+    if (done > t.lineCount) t.lineCount = done;
+    // Best first; a later line can come out above an earlier one.
+    for (int i = 1; i < t.lineCount; i++)
+        for (int j = i; j > 0 && lines[j].value > lines[j - 1].value; j--) {
+            const RootLine swapped = lines[j];
+            lines[j] = lines[j - 1];
+            lines[j - 1] = swapped;
+        }
+    if (done == 0) {
+        t.pvlength[0] = 0;
+        return 0;
+    }
+    t.pvlength[0] = lines[0].length;
+    for (int i = 0; i < lines[0].length; i++) t.pv[0][i] = lines[0].pv[i];
+    return lines[0].value;
+}
+
 int think(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* host) {
     t.limits = &limits;
     t.host = host;
     t.nodeLimit = limits.nodes ? limits.nodes : ~0ULL;
     const int depthLimit = clampDepth(limits.depth);
+    int wanted = limits.multiPv < 1 ? 1 : (limits.multiPv > MAX_MULTIPV ? MAX_MULTIPV : limits.multiPv);
+    if (wanted > 1) {
+        const int n = rootMoveCount(t, limits);
+        if (wanted > n) wanted = n > 0 ? n : 1;
+    }
+    t.lineCount = 0;
     int elapsed = 0;
     for (t.iter = 1; t.iter <= depthLimit; t.iter++) {
         t.noabort = 0;
-        t.value[t.iter] = search(t, ch, t.onmove, t.iter, 0, -INF, INF, 1, 0);
+        t.seldepth = 0;
+        t.rootMovesSearched = 0;
+        if (wanted == 1) {
+            t.value[t.iter] = search(t, ch, t.onmove, t.iter, 0, -INF, INF, 1, 0);
+            if (t.pvlength[0] > 0) {
+                keepLine(t.lines[0], t, t.value[t.iter], aborted(t));
+                t.lineCount = 1;
+            }
+        } else {
+            t.value[t.iter] = searchLines(t, ch, wanted);
+        }
         elapsed = static_cast<int>(getTime() - limits.starttime);
         // Stopped before its first root move was done: nothing to show.
         if (aborted(t) && t.pvlength[0] == 0) {
@@ -35,7 +106,7 @@ int think(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* host) {
         if (limits.mate > 0 && !aborted(t) && v >= INF - (2 * limits.mate - 1)) break;
         if (!limits.nostop) {
             if (t.iter >= INF - v) break;  // a mate within the searched depth
-            if (static_cast<uint64_t>(elapsed) > limits.searchtime / 2) break;
+            if (!limits.fixedTime && static_cast<uint64_t>(elapsed) > limits.searchtime / 2) break;
         }
         if (aborted(t)) break;
     }

@@ -56,6 +56,7 @@ void setMoveTimeBudget(SearchLimits& l, int64_t moveTime, int64_t overhead) {
     int64_t t = clockValue(moveTime) - clockValue(overhead);
     if (t < 1) t = 1;
     l.searchtime = l.maxtime = static_cast<uint64_t>(t);
+    l.fixedTime = true;
 }
 
 void setNoBudget(SearchLimits& l) { l.searchtime = l.maxtime = NO_TIME_LIMIT; }

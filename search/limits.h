@@ -9,6 +9,7 @@ namespace kelvaris {
 
 constexpr int MAX_SEARCH_DEPTH = 63;
 constexpr int MAX_ROOT_MOVES = 256;
+constexpr int MAX_MULTIPV = 32;
 // A limit no clock reaches.
 constexpr uint64_t NO_TIME_LIMIT = ~0ULL >> 1;
 // Kept back from a fixed time per move (milliseconds).
@@ -24,6 +25,10 @@ struct SearchLimits {
     // Pondering or analysing: the clock is not consulted and a found mate
     // does not end the iterations; only the depth limit or input does.
     bool nostop = false;
+    // A time per move: the search uses all of it, ending mid-iteration at
+    // the limit, instead of starting no iteration after half of it.
+    bool fixedTime = false;
+    int multiPv = 1;                        // lines searched and reported, 1..MAX_MULTIPV
     int rootMoveCount = 0;                  // 0: every legal move
     Move rootMoves[MAX_ROOT_MOVES];
 };

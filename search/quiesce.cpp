@@ -11,6 +11,7 @@ int staticScore(SearchThread& t, int side) {
 }
 
 int quiesce(SearchThread& t, u64 ch, int side, int ply, int alpha, int beta) {
+    if (ply > t.seldepth) t.seldepth = ply;
     if (ply == 63) return staticScore(t, side);
     const int opp = side ^ 1;
     const int material = side == WHITE ? t.mat : -t.mat;

@@ -29,12 +29,19 @@ void poll(SearchThread& t) {
     if (t.host && t.host->inputCheck(l)) abortSearch(t);
 }
 
+bool isExcluded(const SearchThread& t, Move m) {
+    for (int i = 0; i < t.excludedCount; i++)
+        if (t.excluded[i] == m) return true;
+    return false;
+}
+
 Move retPVMove(SearchThread& t, int side, int n) { return isLegalMove(t, t.pv[0][n], side) ? t.pv[0][n] : 0; }
 
 int search(SearchThread& t, u64 ch, int side, int depth, int ply, int alpha, int beta, int isPv, int nullOk) {
     checkPosition(t, "at a search node");
     const int opp = side ^ 1;
     t.pvlength[ply] = ply;
+    if (ply > t.seldepth) t.seldepth = ply;
     if (ply == 63) return staticScore(t, side);
     t.nodes++;
     nodeCounted(t);
@@ -133,7 +140,11 @@ int search(SearchThread& t, u64 ch, int side, int depth, int ply, int alpha, int
             else
                 m = stage == 1 ? qpick(list, *n, i) : list[i];
             if (stage > 0 && m == hmove) continue;
-            if (ply == 0 && t.limits->rootMoveCount && !isRootMove(*t.limits, m)) continue;
+            if (ply == 0) {
+                if (t.limits->rootMoveCount && !isRootMove(*t.limits, m)) continue;
+                if (t.excludedCount && isExcluded(t, m)) continue;
+                if (t.host) t.host->rootMoveStarted(t, m, ++t.rootMovesSearched);
+            }
             doMove(t, m, side);
             const u64 childCh = checkersOf(t, opp);
             int e = 0;
@@ -147,7 +158,8 @@ int search(SearchThread& t, u64 ch, int side, int depth, int ply, int alpha, int
             int v;
             if (isPv && first) {
                 v = -search(t, childCh, opp, childDepth, ply + 1, -beta, -alpha, 1, 1);
-                if (ply == 0) t.noabort = (t.iter >= 2 && v < t.value[t.iter - 1] - 40) ? 1 : 0;
+                // Only the best line's fall suspends the clock.
+                if (ply == 0 && !t.excludedCount) t.noabort = (t.iter >= 2 && v < t.value[t.iter - 1] - 40) ? 1 : 0;
             } else {
                 v = -search(t, childCh, opp, childDepth, ply + 1, -alpha - 1, -alpha, 0, 1);
                 if (v > alpha && e == -1) v = -search(t, childCh, opp, depth - 1, ply + 1, -alpha - 1, -alpha, 0, 1);
@@ -175,7 +187,7 @@ int search(SearchThread& t, u64 ch, int side, int depth, int ply, int alpha, int
                 const int len = t.pvlength[ply + 1];
                 for (int j = ply + 1; j < len; j++) t.pv[ply][j] = t.pv[ply + 1][j];
                 t.pvlength[ply] = len > ply + 1 ? len : ply + 1;
-                if (ply == 0 && t.iter >= 2 && v > t.value[t.iter - 1] - 20) t.noabort = 0;
+                if (ply == 0 && !t.excludedCount && t.iter >= 2 && v > t.value[t.iter - 1] - 20) t.noabort = 0;
                 if (v == 31999 - ply) return v;
             }
             first = false;

@@ -21,6 +21,8 @@ struct SearchHost {
     // Prints the iteration just completed (elapsed ms since starttime).
     // Nonzero: no further iteration.
     virtual int iterationReport(const SearchThread& t, int elapsed) = 0;
+    // The main thread begins root move number (from 1) of its iteration.
+    virtual void rootMoveStarted(const SearchThread&, Move, int) {}
 
 protected:
     ~SearchHost() = default;
@@ -34,6 +36,15 @@ protected:
 constexpr uint64_t POLL_INTERVAL = 1024;
 static_assert((POLL_INTERVAL & (POLL_INTERVAL - 1)) == 0, "the poll test is a mask");
 
+// One line of a search of several (MultiPV): the best line among the root
+// moves the lines before it left out.
+struct RootLine {
+    Move pv[MAX_PLY];
+    int length;
+    int value;
+    bool lowerBound;  // its iteration was cut short
+};
+
 struct SearchThread : Position, Ordering {
     Move movelist[MAX_PLY][MAX_MOVES];  // per ply from the root
     int movenum[MAX_PLY];
@@ -45,6 +56,14 @@ struct SearchThread : Position, Ordering {
     int iter = 0;                       // the iteration under way (= root depth)
     int value[MAX_PLY];                 // root value of each completed iteration
     int noabort = 0;                    // the soft limit is suspended: the first root move fell back
+    int seldepth = 0;                   // the deepest ply the iteration reached
+    int rootMovesSearched = 0;          // of the iteration under way
+    // Several lines: each iteration searches line k without the first moves
+    // of lines 0..k-1 (excluded), and keeps them ordered by value.
+    int lineCount = 0;
+    int excludedCount = 0;
+    Move excluded[MAX_MULTIPV];
+    RootLine lines[MAX_MULTIPV];
     std::atomic<int> sabort{0};         // the search must stop and unwind
     bool mainThread = true;             // polls the clock and the input; helpers never do
     uint64_t nodeLimit = ~0ULL;         // nodes + qnodes at which this thread stops

@@ -98,17 +98,37 @@ static void printScore(int v, bool lowerBound) {
     if (lowerBound) std::printf(" lowerbound");
 }
 
-int UciSession::iterationReport(const SearchThread& t, int) {
+// Nodes, speed, table use and time so far: the tail of every info line.
+void printProgress(uint64_t goTime) {
     const uint64_t ms = getTime() - goTime;
     const NodeCounts c = searchCounts();
     const uint64_t n = c.nodes + c.qnodes;
-    std::printf("info depth %d ", t.iter);
-    printScore(t.value[t.iter], aborted(t));
-    std::printf(" nodes %llu nps %llu time %llu pv", ull(n), ull(n * 1000 / (ms ? ms : 1)), ull(ms));
+    std::printf("nodes %llu nps %llu hashfull %d time %llu", ull(n), ull(n * 1000 / (ms ? ms : 1)), hashfull(), ull(ms));
+}
+
+int UciSession::iterationReport(const SearchThread& t, int) {
     char text[6];
-    for (int i = 0; i < t.pvlength[0]; i++) std::printf(" %s", moveText(t.pv[0][i], text));
-    std::printf("\n");
+    for (int k = 0; k < t.lineCount; k++) {
+        const RootLine& line = t.lines[k];
+        std::printf("info depth %d seldepth %d ", t.iter, t.seldepth);
+        if (t.lineCount > 1 || options.multiPv > 1) std::printf("multipv %d ", k + 1);
+        printScore(line.value, line.lowerBound);
+        std::printf(" ");
+        printProgress(goTime);
+        std::printf(" pv");
+        for (int i = 0; i < line.length; i++) std::printf(" %s", moveText(line.pv[i], text));
+        std::printf("\n");
+    }
+    lastInfo = getTime();
     return 0;
+}
+
+void UciSession::rootMoveStarted(const SearchThread& t, Move m, int number) {
+    const uint64_t now = getTime();
+    if (now - goTime < 1000) return;
+    char text[6];
+    std::printf("info depth %d currmove %s currmovenumber %d\n", t.iter, moveText(m, text), number);
+    lastInfo = now;
 }
 
 // The reply to expect after best: the principal variation's, else the one
@@ -127,7 +147,8 @@ void go(UciSession& u, char* args) {
     static GoRequest request;
     Position& p = u.game.pos;
     request = parseGo(args, p, u.options.moveOverhead);
-    u.goTime = getTime();
+    request.limits.multiPv = u.options.multiPv;
+    u.goTime = u.lastInfo = getTime();
     u.analysing = request.infinite;
     u.ponderSearch = request.ponder;
     u.stopped = 0;

@@ -19,6 +19,9 @@ struct GoRequest {
 // with one "info string" line each.
 GoRequest parseGo(char* args, Position& p, int moveOverhead);
 
+// "nodes N nps N hashfull N time MS" of the search under way, started at goTime.
+void printProgress(uint64_t goTime);
+
 // Runs a "go" line: the search, its info lines, then one bestmove.
 void go(UciSession& u, char* args);
 

@@ -5,6 +5,8 @@
 
 #include "platform/clock.h"
 #include "platform/text.h"
+#include "search/pool.h"
+#include "uci/go.h"
 #include "uci/options.h"
 
 namespace kelvaris {
@@ -124,6 +126,15 @@ int UciSession::inputCheck(SearchLimits& limits) {
     // behind other lines is seen at this poll.
     while (inputWaiting())
         if (takeLine(*this, limits, false) || quitting) return 1;
+    // A long iteration still shows the GUI that the search goes on.
+    const uint64_t now = getTime();
+    if (now - lastInfo >= 1000) {
+        const SearchThread& t = mainThread();
+        std::printf("info depth %d seldepth %d ", t.iter, t.seldepth);
+        printProgress(goTime);
+        std::printf("\n");
+        lastInfo = now;
+    }
     return 0;
 }
 

@@ -19,6 +19,7 @@ void answerUci() {
     std::printf("option name Threads type spin default 1 min 1 max %d\n", maxThreadCount());
     std::printf("option name Hash type spin default %d min %d max %d\n", DEFAULT_HASH_MB, MIN_HASH_MB, MAX_HASH_MB);
     std::printf("option name Clear Hash type button\n");
+    std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_UCI_MULTIPV);
     std::printf("uciok\n");
 }
 
@@ -69,6 +70,12 @@ void setOption(UciSession& u, char* args) {
         else if (!setHashSize(v))
             std::printf("info string Hash %lld MB cannot be had; the tables keep their %lld MB\n",
                         static_cast<long long>(v), static_cast<long long>(hashSizeMb()));
+    } else if (sameName(name, "MultiPV")) {
+        int64_t v;
+        if (readInt64(setting, &v))
+            o.multiPv = v < 1 ? 1 : (v > MAX_UCI_MULTIPV ? MAX_UCI_MULTIPV : static_cast<int>(v));
+        else
+            std::printf("info string option %s wants a number\n", name);
     } else if (sameName(name, "Clear Hash")) {
         clearTables();
     } else {

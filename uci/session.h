@@ -12,10 +12,13 @@ namespace kelvaris {
 constexpr int DEFAULT_OVERHEAD = 50;
 constexpr int MAX_OVERHEAD = 5000;
 
+constexpr int MAX_UCI_MULTIPV = 16;
+
 struct UciOptions {
     int ownBook = 1;                     // "OwnBook": play the learnt book's moves
     int ponder = 0;                      // "Ponder": the GUI may start ponder searches
     int moveOverhead = DEFAULT_OVERHEAD; // "Move Overhead": milliseconds kept back per move
+    int multiPv = 1;                     // "MultiPV": lines searched and shown
 };
 
 // Lines that must wait for the end of the search under way, in the order
@@ -37,13 +40,16 @@ struct UciSession final : SearchHost {
     int ponderSearch = 0;    // "go ponder" not yet hit
     int stopped = 0;         // "stop" arrived
     int quitting = 0;        // "quit" arrived, or the input ended
+    uint64_t lastInfo = 0;   // when the last info line was printed
 
     UciSession(Game& g, Book& b) : game(g), book(b) {}
 
     // At every poll: the lines that arrived, each acted on at once or queued.
     int inputCheck(SearchLimits& limits) override;
-    // The info line of a completed iteration.
+    // The info lines of a completed iteration, one per line searched.
     int iterationReport(const SearchThread& t, int elapsed) override;
+    // After the first second: the root move under way.
+    void rootMoveStarted(const SearchThread& t, Move m, int number) override;
 };
 
 // Queue of lines: false when the line does not fit (it is dropped).

@@ -21,15 +21,16 @@ using kelvaris_test::TempDir;
 using Lines = std::vector<std::string>;
 
 inline const std::regex kInfoLine(
-    "^info depth ([0-9]+) score (cp -?[0-9]+|mate -?[0-9]+)( lowerbound)? nodes ([0-9]+) nps [0-9]+ time [0-9]+ "
-    "pv((?: [a-h][1-8][a-h][1-8][qrbn]?)+)$");
+    "^info depth ([0-9]+) seldepth [0-9]+ (?:multipv ([0-9]+) )?score (cp -?[0-9]+|mate -?[0-9]+)( lowerbound)? "
+    "nodes ([0-9]+) nps [0-9]+ hashfull [0-9]+ time [0-9]+ pv((?: [a-h][1-8][a-h][1-8][qrbn]?)+)$");
 inline const std::regex kBestLine("^bestmove ([a-h][1-8][a-h][1-8][qrbn]?|0000)(?: ponder ([a-h][1-8][a-h][1-8][qrbn]?))?$");
-inline const std::regex kTotalLine("^info nodes ([0-9]+) nps [0-9]+ time [0-9]+$");
+inline const std::regex kTotalLine("^info nodes ([0-9]+) nps [0-9]+ time ([0-9]+)$");
 
 inline const char* const kKiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
 struct Info {
     int depth;
+    int multipv;  // 1 when the line does not say
     std::string score;
     bool lowerBound;
     unsigned long long nodes;
@@ -40,10 +41,11 @@ inline bool parseInfo(const std::string& l, Info* out) {
     std::smatch m;
     if (!std::regex_match(l, m, kInfoLine)) return false;
     out->depth = std::stoi(m[1]);
-    out->score = m[2];
-    out->lowerBound = m[3].matched;
-    out->nodes = std::stoull(m[4]);
-    std::istringstream in(m[5].str());
+    out->multipv = m[2].matched ? std::stoi(m[2]) : 1;
+    out->score = m[3];
+    out->lowerBound = m[4].matched;
+    out->nodes = std::stoull(m[5]);
+    std::istringstream in(m[6].str());
     out->pv.clear();
     for (std::string w; in >> w;) out->pv.push_back(w);
     return true;
@@ -61,6 +63,7 @@ struct Search {
     Lines other;  // lines that are neither iteration lines nor the bestmove
     std::string best, ponder;
     unsigned long long total = 0;  // from the closing "info nodes" line
+    unsigned long long totalTime = 0;
     bool ok = false;
 };
 
@@ -110,8 +113,10 @@ public:
             }
             if (parseInfo(*l, &i))
                 s.info.push_back(i);
-            else if (std::regex_match(*l, m, kTotalLine))
+            else if (std::regex_match(*l, m, kTotalLine)) {
                 s.total = std::stoull(m[1]);
+                s.totalTime = std::stoull(m[2]);
+            }
             else
                 s.other.push_back(*l);
         }

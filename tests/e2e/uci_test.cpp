@@ -71,7 +71,8 @@ TEST(Uci, HandshakeNamesTheEngineAsTheFeatureLineDoes) {
                               // A 32-bit build has no address space for more.
                               std::string("option name Hash type spin default 48 min 1 max ") +
                                   (sizeof(void*) == 8 ? "65536" : "1024"),
-                              "option name Clear Hash type button"}));
+                              "option name Clear Hash type button",
+                              "option name MultiPV type spin default 1 min 1 max 16"}));
     // Unknown words before a command are skipped; unknown lines and the
     // commands that print nothing print nothing.
     EXPECT_TRUE(e.sync({"debug on", "register later", "xboard", "stop", "ponderhit", "ucinewgame",

@@ -1,0 +1,77 @@
+// What an analysing GUI shows: several lines, the selective depth, the root
+// move under way, the table's fill and a line every second; and "movetime"
+// used in full.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "e2e/uci_session.h"
+
+using namespace uci_session;
+
+TEST(Analysis, MultiPvGivesOrderedDistinctLinesAtEveryDepth) {
+    Uci e;
+    EXPECT_TRUE(e.sync({"setoption name MultiPV value 3"}).empty());
+    const Search s = e.go(std::string("position fen ") + kKiwipete, "go depth 5");
+    ASSERT_TRUE(s.ok);
+    for (int depth = 1; depth <= 5; depth++) {
+        std::vector<Info> lines;
+        for (const Info& i : s.info)
+            if (i.depth == depth) lines.push_back(i);
+        ASSERT_EQ(lines.size(), 3u) << "depth " << depth;
+        std::set<std::string> first;
+        for (size_t k = 0; k < lines.size(); k++) {
+            EXPECT_EQ(lines[k].multipv, static_cast<int>(k) + 1);
+            first.insert(lines[k].pv.front());
+            if (k > 0 && lines[k].score.rfind("cp ", 0) == 0 && lines[k - 1].score.rfind("cp ", 0) == 0)
+                EXPECT_LE(std::stoi(lines[k].score.substr(3)), std::stoi(lines[k - 1].score.substr(3)))
+                    << "depth " << depth << ": ordered by score";
+            EXPECT_TRUE(e.accepts(std::string("position fen ") + kKiwipete + " moves " + lines[k].pv.front()));
+        }
+        EXPECT_EQ(first.size(), 3u) << "three different first moves";
+    }
+    for (const Info& i : s.info)
+        if (i.depth == 5 && i.multipv == 1) EXPECT_EQ(s.best, i.pv.front()) << "the move played is the first line's";
+    // More lines than moves: one per legal move.
+    const Search few = e.go("position fen 7k/8/8/8/8/8/8/K7 w - - 0 1", "go depth 3");
+    ASSERT_TRUE(few.ok);
+    int atDepth3 = 0;
+    for (const Info& i : few.info) atDepth3 += i.depth == 3;
+    EXPECT_EQ(atDepth3, 3) << "the king in the corner has three moves";
+}
+
+// A search that runs for seconds names the root move it is on and sends a
+// line at least every second, and every line carries seldepth and hashfull.
+TEST(Analysis, LongSearchesKeepTheGuiInformed) {
+    Uci e;
+    e.send("position startpos");
+    e.send("go infinite");
+    auto cur = e.pipe->expectLine(std::regex("^info depth [0-9]+ currmove [a-h][1-8][a-h][1-8] currmovenumber [0-9]+$"),
+                                  REPLY_MS);
+    EXPECT_TRUE(cur) << cur.describe();
+    const std::regex progress("^info depth [0-9]+ seldepth [0-9]+ nodes [0-9]+ nps [0-9]+ hashfull ([0-9]+) time [0-9]+$");
+    auto tick = e.pipe->expectLine(progress, REPLY_MS);
+    EXPECT_TRUE(tick) << tick.describe();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(tick.line, m, progress));
+    EXPECT_LE(std::stoi(m[1]), 1000);
+    e.send("stop");
+    const Search s = e.awaitBest();
+    EXPECT_TRUE(s.ok);
+}
+
+// "go movetime N" thinks N milliseconds less the overhead, even when that
+// ends an iteration halfway (the other budgets stop starting iterations
+// after half their time). The start position cannot be searched out.
+TEST(Analysis, MovetimeIsUsedInFull) {
+    Uci e;
+    e.sync({"setoption name Move Overhead value 50"});
+    e.send("position startpos");
+    e.send("go movetime 1000");
+    const Search s = e.awaitBest();
+    ASSERT_TRUE(s.ok);
+    EXPECT_GE(s.totalTime, 950u) << "stopped before its time was used";
+}
