@@ -11,7 +11,7 @@
 # As root it installs what is missing with apt-get (emscripten, nodejs, npm;
 # chromium for the test) and the page's pinned packages with npm ci.
 # BUILD_WEB names the output folder (default build-web), JOBS the parallel
-# jobs. The glue leans on emscripten 3.1.6's Asyncify runtime; another
+# jobs, CMAKE_FLAGS adds options when it configures (as for build.sh). The glue leans on emscripten 3.1.6's Asyncify runtime; another
 # version is refused unless KELVARIS_EMSCRIPTEN_ANY=1.
 set -eu
 web=$(cd "$(dirname "$0")" && pwd)
@@ -66,13 +66,16 @@ if [ ! -d "$web/node_modules" ] || [ "$web/package-lock.json" -nt "$web/node_mod
 fi
 
 cmake_dir=$out/cmake
+# A new directory gets Release and Ninja (or make); an existing one keeps its
+# settings, CMAKE_FLAGS aside. Link-time optimisation and bulk memory were
+# measured here and changed nothing: the plain Release flags it is.
+gen=""
 if [ ! -f "$cmake_dir/CMakeCache.txt" ]; then
-    gen=""
     if have ninja; then gen=Ninja; else gen="Unix Makefiles"; fi
-    # Link-time optimisation and bulk memory were measured here and changed
-    # nothing: the plain Release flags it is.
-    emcmake cmake -S "$root" -B "$cmake_dir" -G "$gen" -DCMAKE_BUILD_TYPE=Release -DKELVARIS_TESTS=OFF >/dev/null
 fi
+# shellcheck disable=SC2086
+emcmake cmake -S "$root" -B "$cmake_dir" ${gen:+-G "$gen"} -DCMAKE_BUILD_TYPE=Release -DKELVARIS_TESTS=OFF \
+    ${CMAKE_FLAGS:-} >/dev/null
 cmake --build "$cmake_dir" --target kelvaris bench -j "$jobs"
 
 site=$out/site
