@@ -8,7 +8,21 @@
 
 namespace kelvaris {
 
-SearchOutcome launchSearch(Game& g, SearchLimits& limits, SearchHost* host, bool useBook) {
+// The move choice of the levels and of variety draws from here; seeded once
+// from the clock, so that games differ.
+static uint64_t random;
+
+// Makes the line that begins with m the main thread's principal variation.
+static void playLine(SearchThread& t, Move m) {
+    for (int k = 0; k < t.lineCount; k++) {
+        if (t.lines[k].pv[0] != m) continue;
+        t.pvlength[0] = t.lines[k].length;
+        for (int i = 0; i < t.lines[k].length; i++) t.pv[0][i] = t.lines[k].pv[i];
+        return;
+    }
+}
+
+SearchOutcome launchSearch(Game& g, SearchLimits& limits, SearchHost* host, bool useBook, const Strength& strength) {
     SearchOutcome out{0, false, false, 0};
     SearchThread& t = mainThread();
     newSearch(t);
@@ -30,9 +44,13 @@ SearchOutcome launchSearch(Game& g, SearchLimits& limits, SearchHost* host, bool
         }
     }
 
+    const int gamePly = plyIndex(p) - p.setupPly;
+    limitSearch(strength, limits, gamePly);
     out.elapsed = searchRoot(p, g.ordering, limits, host);
     out.searched = true;
-    out.best = t.pv[0][0];
+    if (!random) random = (limits.starttime * 0x9e3779b97f4a7c15ULL) | 1;
+    out.best = chooseMove(strength, t, gamePly, random);
+    if (out.best != t.pv[0][0]) playLine(t, out.best);
     // Stopped before any work was done, the line may be an earlier
     // search's: its move need not be legal here.
     const bool mayPlay = isLegalMove(p, out.best, p.onmove) &&

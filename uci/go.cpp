@@ -108,10 +108,12 @@ void printProgress(uint64_t goTime) {
 
 int UciSession::iterationReport(const SearchThread& t, int) {
     char text[6];
-    for (int k = 0; k < t.lineCount; k++) {
+    // A level may search more lines than the GUI asked to see.
+    const int shown = t.lineCount < options.multiPv ? t.lineCount : options.multiPv;
+    for (int k = 0; k < shown; k++) {
         const RootLine& line = t.lines[k];
         std::printf("info depth %d seldepth %d ", t.iter, t.seldepth);
-        if (t.lineCount > 1 || options.multiPv > 1) std::printf("multipv %d ", k + 1);
+        if (options.multiPv > 1) std::printf("multipv %d ", k + 1);
         printScore(line.value, line.lowerBound);
         std::printf(" ");
         printProgress(goTime);
@@ -153,7 +155,10 @@ void go(UciSession& u, char* args) {
     u.ponderSearch = request.ponder;
     u.stopped = 0;
 
-    const SearchOutcome out = launchSearch(u.game, request.limits, &u, u.options.ownBook != 0);
+    const UciOptions& o = u.options;
+    // Analysis wants the engine's own judgement: no book, no level, no variety.
+    const SearchOutcome out = launchSearch(u.game, request.limits, &u, o.ownBook && !o.analyseMode,
+                                           o.analyseMode ? Strength{} : o.strength);
     Move reply = 0;
     if (!out.best) {
         std::printf("info depth 0 score %s 0\n", checkersOf(p, p.onmove) ? "mate" : "cp");

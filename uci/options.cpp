@@ -20,6 +20,12 @@ void answerUci() {
     std::printf("option name Hash type spin default %d min %d max %d\n", DEFAULT_HASH_MB, MIN_HASH_MB, MAX_HASH_MB);
     std::printf("option name Clear Hash type button\n");
     std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_UCI_MULTIPV);
+    std::printf("option name UCI_AnalyseMode type check default false\n");
+    const EloRange elo = eloRange();
+    std::printf("option name UCI_LimitStrength type check default false\n");
+    std::printf("option name UCI_Elo type spin default %d min %d max %d\n", elo.max, elo.min, elo.max);
+    std::printf("option name Skill Level type spin default %d min 0 max %d\n", FULL_SKILL, FULL_SKILL);
+    std::printf("option name Variety type spin default 0 min 0 max %d\n", MAX_VARIETY);
     std::printf("uciok\n");
 }
 
@@ -76,6 +82,26 @@ void setOption(UciSession& u, char* args) {
             o.multiPv = v < 1 ? 1 : (v > MAX_UCI_MULTIPV ? MAX_UCI_MULTIPV : static_cast<int>(v));
         else
             std::printf("info string option %s wants a number\n", name);
+    } else if (sameName(name, "UCI_AnalyseMode")) {
+        check(&o.analyseMode);
+    } else if (sameName(name, "UCI_LimitStrength")) {
+        int on = o.strength.limitElo;
+        check(&on);
+        o.strength.limitElo = on != 0;
+    } else if (sameName(name, "UCI_Elo") || sameName(name, "Skill Level") || sameName(name, "Variety")) {
+        int64_t v;
+        if (!readInt64(setting, &v)) {
+            std::printf("info string option %s wants a number\n", name);
+            return;
+        }
+        auto within = [v](int lo, int hi) { return v < lo ? lo : (v > hi ? hi : static_cast<int>(v)); };
+        const EloRange elo = eloRange();
+        if (sameName(name, "UCI_Elo"))
+            o.strength.elo = within(elo.min, elo.max);
+        else if (sameName(name, "Skill Level"))
+            o.strength.skill = within(0, FULL_SKILL);
+        else
+            o.strength.variety = within(0, MAX_VARIETY);
     } else if (sameName(name, "Clear Hash")) {
         clearTables();
     } else {

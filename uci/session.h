@@ -6,6 +6,7 @@
 #include "platform/input.h"
 #include "search/thread.h"
 #include "session/game.h"
+#include "session/strength.h"
 
 namespace kelvaris {
 
@@ -19,6 +20,8 @@ struct UciOptions {
     int ponder = 0;                      // "Ponder": the GUI may start ponder searches
     int moveOverhead = DEFAULT_OVERHEAD; // "Move Overhead": milliseconds kept back per move
     int multiPv = 1;                     // "MultiPV": lines searched and shown
+    int analyseMode = 0;                 // "UCI_AnalyseMode": no book, no level, no variety
+    Strength strength;                   // "Skill Level", "UCI_LimitStrength", "UCI_Elo", "Variety"
 };
 
 // Lines that must wait for the end of the search under way, in the order

@@ -75,3 +75,28 @@ TEST(Analysis, MovetimeIsUsedInFull) {
     ASSERT_TRUE(s.ok);
     EXPECT_GE(s.totalTime, 950u) << "stopped before its time was used";
 }
+
+// A level plays legal moves from a small search, and analysis ignores it.
+TEST(Analysis, LevelsLimitTheSearchAndAnalysisIgnoresThem) {
+    Uci e;
+    for (const Lines& level :
+         {Lines{"setoption name Skill Level value 0"}, Lines{"setoption name Skill Level value 12"},
+          Lines{"setoption name Skill Level value 20", "setoption name UCI_LimitStrength value true",
+                "setoption name UCI_Elo value 1000"}}) {
+        EXPECT_TRUE(e.sync(level).empty()) << level.back();
+        std::string moves;
+        for (int ply = 0; ply < 6; ply++) {
+            const Search s = e.go("position startpos moves" + moves, "go wtime 60000 btime 60000");
+            ASSERT_TRUE(s.ok) << level.back();
+            EXPECT_LT(s.total, 1000000u) << "a weak level searches little";
+            moves += " " + s.best;
+            ASSERT_TRUE(e.accepts("position startpos moves" + moves)) << moves;
+        }
+    }
+    // In analysis the engine shows its own judgement at full depth.
+    EXPECT_TRUE(e.sync({"setoption name UCI_AnalyseMode value true"}).empty());
+    const Search s = e.go("position startpos", "go depth 6");
+    ASSERT_TRUE(s.ok);
+    EXPECT_EQ(s.info.back().depth, 6);
+    EXPECT_GT(s.total, 2000u) << "not the level's node limit";
+}

@@ -63,7 +63,13 @@ TEST(Uci, HandshakeNamesTheEngineAsTheFeatureLineDoes) {
     ASSERT_GE(e.handshake.size(), 2u);
     EXPECT_EQ(e.handshake[0], "id name " + m[1].str());
     EXPECT_EQ(e.handshake[1].rfind("id author ", 0), 0u) << e.handshake[1];
-    const Lines options(e.handshake.begin() + 2, e.handshake.end());
+    Lines options(e.handshake.begin() + 2, e.handshake.end());
+    // The range of ratings is where the levels were measured: its default is its top.
+    const std::regex elo("^option name UCI_Elo type spin default ([0-9]+) min [0-9]+ max ([0-9]+)$");
+    for (std::string& o : options) {
+        std::smatch m;
+        if (std::regex_match(o, m, elo) && m[1] == m[2]) o = "option name UCI_Elo (measured range)";
+    }
     EXPECT_EQ(options, (Lines{"option name Ponder type check default false",
                               "option name OwnBook type check default true",
                               "option name Move Overhead type spin default 50 min 0 max 5000",
@@ -72,7 +78,12 @@ TEST(Uci, HandshakeNamesTheEngineAsTheFeatureLineDoes) {
                               std::string("option name Hash type spin default 48 min 1 max ") +
                                   (sizeof(void*) == 8 ? "65536" : "1024"),
                               "option name Clear Hash type button",
-                              "option name MultiPV type spin default 1 min 1 max 16"}));
+                              "option name MultiPV type spin default 1 min 1 max 16",
+                              "option name UCI_AnalyseMode type check default false",
+                              "option name UCI_LimitStrength type check default false",
+                              "option name UCI_Elo (measured range)",
+                              "option name Skill Level type spin default 20 min 0 max 20",
+                              "option name Variety type spin default 0 min 0 max 100"}));
     // Unknown words before a command are skipped; unknown lines and the
     // commands that print nothing print nothing.
     EXPECT_TRUE(e.sync({"debug on", "register later", "xboard", "stop", "ponderhit", "ucinewgame",
