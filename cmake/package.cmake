@@ -7,7 +7,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chess engine for xboard, WinBoard and UCI
 # CPack writes the summary as the first line and indents the rest itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "kelvaris is a console chess engine: a chess interface starts it and talks to
 it with the xboard protocol, version 2 (xboard, WinBoard), or, when its first
-line is \"uci\", with the UCI protocol (the many UCI interfaces and tools).
+line is uci, with the UCI protocol (the many UCI interfaces and tools).
 It generates strictly legal moves on bitboards, searches with
 principal-variation search, null move and transposition tables, on several
 threads if asked, thinks on its opponent's time, plays from an opening book
