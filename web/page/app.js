@@ -336,7 +336,9 @@ function showEngine(info, fen) {
     $('engine-stats').textContent = '';
     return;
   }
-  if (info.depth === undefined || !info.pv) return;
+  // With several lines (MultiPV, or a strength level choosing among them)
+  // the best one is shown.
+  if (info.depth === undefined || !info.pv || (info.multipv && info.multipv !== 1)) return;
   const parts = [`depth ${info.depth}`];
   if (info.score) parts.push(scoreText(info.score, fen.split(' ')[1]));
   if (info.nps) parts.push(`${Math.round(info.nps / 1000)} kN/s`);

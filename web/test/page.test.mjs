@@ -11,6 +11,8 @@ import { Chess } from 'chess.js';
 import { SITE } from './worker_engine.mjs';
 import { serve } from './serve.mjs';
 import { launch } from './chromium.mjs';
+import { parseOption } from '../page/uci.js';
+import { levelPlan } from '../page/levels.js';
 
 const SHOTS = process.env.KELVARIS_WEB_SCREENSHOTS || resolve(SITE, '..', 'screenshots');
 // Only turns a hang into a failure.
@@ -171,8 +173,15 @@ test('the page loads the engine and waits for the person to move', async () => {
   assert.match(await page.$eval('#status', (s) => s.textContent), /Your move/);
   const levels = await page.$$eval('#level option', (o) => o.map((x) => x.textContent));
   assert.equal(levels.length, SLOWEST + 1);
+  // What the first level limits, by what this engine offers.
+  const options = new Map(
+    (await log())
+      .map(parseOption)
+      .filter(Boolean)
+      .map((o) => [o.name.toLowerCase(), o]),
+  );
   await selectLevel(FASTEST);
-  assert.match(await page.$eval('#level-text', (e) => e.textContent), /1 ply/);
+  assert.equal(await page.$eval('#level-text', (e) => e.textContent), `Beginner: ${levelPlan(FASTEST, options).text}.`);
   await shot('start');
 });
 
