@@ -7,6 +7,7 @@
 #   ./build.sh test               build everything and run every test
 #   ./build.sh build              build everything, run nothing
 #   ./build.sh deb                the Debian package, out/kelvaris_<version>_<arch>.deb
+#   ./build.sh web [test|serve]   the browser build in build-web/site (web/README.md)
 #
 # BUILD names the build directory (default build; build-deb for the package,
 # DEB_BUILD), JOBS the parallel jobs (default: every core), CMAKE_FLAGS adds
@@ -16,11 +17,11 @@
 set -eu
 cd "$(dirname "$0")"
 
-usage() { sed -n '6,9s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+usage() { sed -n '6,10s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 [ $# -gt 0 ] || usage
 what=$1
 shift
-case $what in run | test | build | deb) ;; *) usage ;; esac
+case $what in run | test | build | deb) ;; web) exec web/build.sh "${1:-build}" ;; *) usage ;; esac
 
 build=${BUILD:-build}
 # The package has a build directory of its own: installed under /usr, with

@@ -49,8 +49,10 @@ struct BenchResult {
     bool badFen;
 };
 
-// Everything a search remembers from an earlier one.
+// Everything a search remembers from an earlier one. The tables are the
+// size the counts were taken with.
 inline void clearSearchMemory(SearchThread& t) {
+    if (hashSizeMb() != BENCH_HASH_MB) setHashSize(BENCH_HASH_MB);
     clearTables();
     std::memset(t.killer, 0, sizeof(t.killer));
     std::memset(t.history, 0, sizeof(t.history));

@@ -14,10 +14,12 @@
 
 namespace kelvaris {
 
+#if !defined(__EMSCRIPTEN__)
 // Each probe lands on a random page of the tables: with 4 KiB pages nearly
 // every probe also misses the TLB. 2 MiB alignment lets the kernel back the
 // block with huge pages.
 constexpr size_t HUGE_PAGE = size_t{2} << 20;
+#endif
 
 uint64_t physicalMemory() {
 #if defined(_WIN32)

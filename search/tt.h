@@ -23,7 +23,14 @@ static_assert(MOVE_BITS <= DP_KEY_SHIFT, "a move word fits below the move table'
 
 // Megabytes for the two tables together: the move table takes two thirds,
 // the bound table one third, each a power of two in entries.
+// The browser's memory never shrinks once grown: its build starts smaller.
+#if defined(__EMSCRIPTEN__)
+constexpr int DEFAULT_HASH_MB = 16;
+#else
 constexpr int DEFAULT_HASH_MB = 48;
+#endif
+// The bench's counts are those of the tables of the engine's first versions.
+constexpr int BENCH_HASH_MB = 48;
 constexpr int MIN_HASH_MB = 1;
 #if UINTPTR_MAX > 0xffffffffu
 constexpr int MAX_HASH_MB = 65536;

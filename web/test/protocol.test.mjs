@@ -126,6 +126,9 @@ test('a deep search can wait for input at its deepest plies', async () => {
   // is polled there, with the whole search on the stack that Asyncify saves.
   const e = await uciEngine();
   const fen = '8/8/8/4k3/8/8/4P3/4K3 w - - 0 1';
+  // The ending resolves that fast only with tables the size of the native
+  // default; the browser build's own default is smaller.
+  e.send('setoption name Hash value 48');
   e.send(positionLine(fen));
   e.send('go depth 60');
   await e.expect((l) => (parseInfo(l) || {}).depth >= 40, 'an iteration of depth 40');
