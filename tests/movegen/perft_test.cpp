@@ -195,6 +195,60 @@ TEST_F(Perft, DeepestDepthOnASideWithNoMove) {
     EXPECT_TRUE(snapshot() == start);
 }
 
+// A poll that ends the count at its n-th ask (never with n = 0), counting the asks.
+struct StopAt {
+    int n;
+    int asks = 0;
+    static bool ask(void* self) {
+        StopAt& s = *static_cast<StopAt*>(self);
+        return ++s.asks == s.n;
+    }
+};
+
+// A count asks its poll while it runs and ends at once when told: with the
+// board as it was, and, for divide, with whole lines of the root moves
+// counted to the end only.
+TEST_F(Perft, APollIsAskedAndCanEndTheCount) {
+    const char* const start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const uint64_t depth5 = 4865609;
+    setPosition(start);
+    const BoardSnapshot before = snapshot();
+    uint64_t full = 0;
+    const std::string fullDivide = divideOutput(5, &full);
+    ASSERT_EQ(full, depth5);
+
+    StopAt never{0};
+    PerftPoll poll{StopAt::ask, &never, true};
+    EXPECT_EQ(perft(pos, pos.onmove, 5, 0, &poll), depth5);
+    EXPECT_FALSE(poll.stopped);
+    EXPECT_GT(never.asks, 1) << "a count of millions asks along the way";
+    EXPECT_TRUE(snapshot() == before);
+
+    StopAt first{1};
+    poll = PerftPoll{StopAt::ask, &first, false};
+    EXPECT_LT(perft(pos, pos.onmove, 5, 0, &poll), depth5);
+    EXPECT_TRUE(poll.stopped);
+    EXPECT_EQ(first.asks, 1) << "no ask after the one that ended it";
+    EXPECT_TRUE(snapshot() == before);
+
+    StopAt second{2};
+    poll = PerftPoll{StopAt::ask, &second, false};
+    testing::internal::CaptureStdout();
+    perft(pos, pos.onmove, 5, 1, &poll);
+    const std::string cut = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(poll.stopped);
+    EXPECT_LT(cut.size(), fullDivide.size());
+    EXPECT_EQ(fullDivide.compare(0, cut.size(), cut), 0) << "whole lines of the full divide, in order:\n" << cut;
+    EXPECT_TRUE(cut.empty() || cut.back() == '\n');
+    EXPECT_TRUE(snapshot() == before);
+
+    // Depth 1 is one count, with nothing to ask.
+    StopAt none{1};
+    poll = PerftPoll{StopAt::ask, &none, false};
+    EXPECT_EQ(perft(pos, pos.onmove, 1, 0, &poll), 20u);
+    EXPECT_EQ(none.asks, 0);
+}
+
 // Rights and en-passant squares the board cannot back are dropped at set-up,
 // so they never turn into moves: the tree is the one of the honest FEN.
 TEST_F(Perft, ImpossibleRightsAndEnPassantSquaresGiveNoMoves) {
