@@ -28,7 +28,8 @@ void applyCommandLine(XboardSession& s, int argc, char** argv) {
     }
     if (argc < 2 || std::strncmp(argv[1], "-sd", 3) != 0) return;
     s.ttime = 99999999;
-    if (argc > 2) scanInt(argv[2], &s.sd);
+    // The depth holds for every game of the process: "new" keeps it.
+    if (argc > 2 && scanInt(argv[2], &s.sd)) s.newGameSd = s.sd;
     if (argc > 3) {
         s.engine = -1;
         if (_parse_fen(s.game.pos, argv[3]) == FEN_OK)

@@ -6,8 +6,8 @@ namespace kelvaris {
 
 // "[-threads N] [-hash MB] [-sd [depth [fen]]]": the search threads and the
 // megabytes of the transposition tables, in either protocol; then no clock,
-// the depth limit, and a position to start from in force mode with the book
-// off. Anything else is ignored.
+// the depth limit (for every game: "new" keeps it), and a position to start
+// from in force mode with the book off. Anything else is ignored.
 void applyCommandLine(XboardSession& s, int argc, char** argv);
 
 }  // namespace kelvaris

@@ -32,7 +32,7 @@ void newXboardGame(XboardSession& s) {
     _readbook(s.book, s.game.pos, s.game.ordering, "kelbook.pgn");
     newGame(s.game, s.book);
     s.engine = 1;
-    s.sd = 32;
+    s.sd = s.newGameSd;
 }
 
 }  // namespace kelvaris

@@ -12,6 +12,7 @@ struct XboardSession final : SearchHost {
     Book& book;          // learnt at start-up and on every "new"
     int engine = -1;     // side the engine plays, -1 none
     int sd = 32;         // depth limit
+    int newGameSd = 32;  // the depth limit every new game starts with
     int ttime = 30000;   // engine's clock, centiseconds
     int st = 0;          // seconds per move, 0 off
     int mps = 0;         // moves per control, 0 the whole game
@@ -41,7 +42,7 @@ struct XboardSession final : SearchHost {
 // or printed; GAME_NO_REPLY then says the guess leaves no legal reply.
 int execMove(XboardSession& s, Move m);
 // A new game: the book read again, the start position, the engine black,
-// depth limit 32.
+// the depth limit newGameSd (32, or the command line's).
 void newXboardGame(XboardSession& s);
 
 // "Error (reason): command", the command without its line end.

@@ -210,10 +210,16 @@ TEST(Protocol, RangeErrorsAndTakeBackErrorsAreReported) {
 
 TEST(Protocol, CommandLineDepthAndPosition) {
     {
-        // "-sd 6": the engine plays black to depth 6 with no clock limit.
+        // "-sd 6": the engine plays black to depth 6 with no clock limit, in
+        // every game: "new" keeps the depth, even after an "sd".
         Session s({"-sd", "6"});
         s.pipe.send("e2e4");
         EXPECT_EQ(thinkingLinesBeforeMove(s), 6);
+        for (const Lines& before : {Lines{"new"}, Lines{"sd 2", "new"}}) {
+            s.exchange(before);
+            s.pipe.send("d2d4");
+            EXPECT_EQ(thinkingLinesBeforeMove(s), 6) << before.front();
+        }
     }
     {
         // With a position the engine starts there in force mode.
