@@ -27,14 +27,22 @@ static_assert(CALC_PONDER_OVER < 0 && int{CALC_PONDER_OVER} != LOOP_QUIT && int{
                   int{CALC_PONDER_OVER} != LOOP_REMOVE && int{CALC_PONDER_OVER} != PROTO_AFTER_PONDER,
               "an unhit ponder search is no game end and no signal");
 
-// The next line as the commands read it: with its line end. False at the
-// end of input. A line too long to read is refused whole, as in UCI mode.
-static bool nextLine(char* buf) {
+static void refuseLongLine() { std::printf("Error (line longer than %d characters): refused\n", INPUT_LINE_LIMIT); }
+
+// The next line as the commands read it: with its line end; a line held
+// during a count comes first. False at the end of input. A line too long to
+// read is refused whole, as in UCI mode.
+static bool nextLine(XboardSession& s, char* buf) {
+    if (!s.held.empty()) {
+        std::memcpy(buf, s.held.front().c_str(), s.held.front().size() + 1);
+        s.held.pop_front();
+        return true;
+    }
     for (;;) {
         const LineStatus r = readLine(buf, true);
         if (r == LINE_EOF) return false;
         if (r == LINE_TOO_LONG) {
-            std::printf("Error (line longer than %d characters): refused\n", INPUT_LINE_LIMIT);
+            refuseLongLine();
             continue;
         }
         std::strcat(buf, "\n");
@@ -42,11 +50,29 @@ static bool nextLine(char* buf) {
     }
 }
 
+bool holdWaitingLines(XboardSession& s) {
+    // readLine itself, not inputWaiting: that one does not see a line too
+    // long to keep, which would then hide the lines behind it. A count asks
+    // a few hundred times a second, so the system may be asked each time.
+    static char line[INPUT_LINE_SIZE];
+    for (;;) {
+        const LineStatus r = readLine(line, false);
+        if (r == LINE_NONE) return false;
+        if (r == LINE_EOF) return true;
+        if (r == LINE_TOO_LONG) {
+            refuseLongLine();
+            continue;
+        }
+        s.held.push_back(std::string(line) + "\n");
+        if (std::strncmp(line, "quit", 4) == 0) return true;
+    }
+}
+
 int input(XboardSession& s, int side) {
     static char buf[INPUT_LINE_SIZE + 1];
     if (s.irbuf[0]) {
         std::strcpy(buf, s.irbuf);
-    } else if (!nextLine(buf)) {
+    } else if (!nextLine(s, buf)) {
         // The interface has gone; nothing more can arrive.
         return LOOP_QUIT;
     }
@@ -71,7 +97,7 @@ int input(XboardSession& s, int side) {
 
 int inputSearch(XboardSession& s) {
     if (!s.pondering) return 1;
-    if (!nextLine(s.irbuf)) {
+    if (!nextLine(s, s.irbuf)) {
         std::strcpy(s.irbuf, "quit\n");
         s.pondering = 0;
         return 1;
@@ -90,7 +116,7 @@ int inputSearch(XboardSession& s) {
 }
 
 int XboardSession::inputCheck(SearchLimits& limits) {
-    if (!inputWaiting()) return 0;
+    if (held.empty() && !inputWaiting()) return 0;
     const int stop = inputSearch(*this);
     // After a ponder hit the search goes on as the engine's own, timed one,
     // on the clock that started with the ponder search.

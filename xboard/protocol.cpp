@@ -8,6 +8,7 @@
 #include "game/record.h"
 #include "movegen/perft.h"
 #include "platform/text.h"
+#include "xboard/loop.h"
 
 namespace kelvaris {
 
@@ -33,14 +34,22 @@ static void readInt(const char* line, size_t offset, int* setting) {
 
 static bool is(const char* line, const char* word, size_t n) { return std::strncmp(line, word, n) == 0; }
 
+// A count listens to its input as a search does: quit or the end of input
+// ends it, other lines wait for its end.
+static bool countMustEnd(void* session) { return holdWaitingLines(*static_cast<XboardSession*>(session)); }
+
 static void doPerft(XboardSession& s, const char* line) {
     if (s.sd > PERFT_MAX_DEPTH) {
         printError("depth out of range", line);
         return;
     }
-    for (int d = 1; d <= s.sd; d++)
-        std::printf("Depth: %d Nodes: %llu\n", d,
-                    static_cast<unsigned long long>(perft(s.game.pos, s.game.pos.onmove, d, 0)));
+    PerftPoll poll{countMustEnd, &s, false};
+    for (int d = 1; d <= s.sd; d++) {
+        const uint64_t n = perft(s.game.pos, s.game.pos.onmove, d, 0, &poll);
+        // An ended count prints nothing for its depth.
+        if (poll.stopped) return;
+        std::printf("Depth: %d Nodes: %llu\n", d, static_cast<unsigned long long>(n));
+    }
 }
 
 static void doDivide(XboardSession& s, const char* line) {
@@ -48,7 +57,8 @@ static void doDivide(XboardSession& s, const char* line) {
         printError("depth out of range", line);
         return;
     }
-    perft(s.game.pos, s.game.pos.onmove, s.sd, 1);
+    PerftPoll poll{countMustEnd, &s, false};
+    perft(s.game.pos, s.game.pos.onmove, s.sd, 1, &poll);
 }
 
 int protV2(XboardSession& s, char* line) {

@@ -300,6 +300,45 @@ TEST(Protocol, EndOfInputEndsTheProcessWithStatusZero) {
     }
 }
 
+// perft and divide at the default depth limit of 32 would count for ages:
+// quit and the end of input end them, and the lines sent before quit are
+// carried out after the count, in order.
+TEST(Protocol, CountsHearQuitAndTheEndOfInput) {
+    const Lines startCounts = perftLines({20, 400, 8902, 197281, 4865609, 119060324});
+    {
+        SCOPED_TRACE("perft, then quit");
+        Session s;
+        s.ask("force");
+        for (const char* l : {"perft", "sd 1", "perft", "quit"}) s.pipe.send(l);
+        EXPECT_EQ(s.pipe.waitExit(REPLY_MS), 0) << s.pipe.transcript();
+        Lines out;
+        std::string l;
+        while (s.pipe.readLine(REPLY_MS, l)) out.push_back(l);
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out.back(), "Depth: 1 Nodes: 20") << "the lines that waited for the count";
+        out.pop_back();
+        ASSERT_LT(out.size(), startCounts.size());
+        EXPECT_EQ(out, Lines(startCounts.begin(), startCounts.begin() + out.size()));
+    }
+    {
+        SCOPED_TRACE("divide, then the end of input");
+        Session s;
+        s.ask("force");
+        s.pipe.send("divide");
+        s.pipe.closeStdin();
+        EXPECT_EQ(s.pipe.waitExit(REPLY_MS), 0) << s.pipe.transcript();
+        EXPECT_EQ(s.pipe.drainFor(0), Lines{}) << "no root move was counted to the end";
+    }
+    {
+        SCOPED_TRACE("lines during a count that ends");
+        Session s;
+        Lines expected(startCounts.begin(), startCounts.begin() + 5);
+        expected.push_back("Depth: 1 Nodes: 20");
+        EXPECT_EQ(s.exchange({"force", "sd 5", "perft", "sd 1", "perft"}), expected)
+            << "the lines sent during the count did not end it";
+    }
+}
+
 TEST(Protocol, EndOfInputDuringASearchEndsItWithAMove) {
     Session s;
     // Depth 40 with 1000 seconds per move would run far longer than the test.

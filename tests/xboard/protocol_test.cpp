@@ -3,9 +3,11 @@
 // game refuses without changing anything.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,8 +15,10 @@
 
 #include "game/adjudication.h"
 #include "game/notation.h"
+#include "platform/input.h"
 #include "platform/text.h"
 #include "xboard/game_state.h"
+#include "xboard/loop.h"
 #include "xboard/protocol.h"
 #include "xboard/session.h"
 #include "xboard/turn.h"
@@ -248,6 +252,126 @@ TEST(RefusedCommands, LeaveTheWholeGameAsItWas) {
     EXPECT_EQ(send(s, "undo"), PROTO_DONE);
     setPosition("4k3/8/8/8/8/8/8/R3K3 w Q - 0 20");
     EXPECT_TRUE(snapshot(s.game.pos) == snapshot(pos));
+}
+
+// Input from memory: the text, then the end of input or, with ends false,
+// nothing more for ever (the tests never wait for it).
+struct MemoryInput {
+    std::string text;
+    size_t at = 0;
+    bool ends = false;
+};
+MemoryInput& memoryInput() {
+    static MemoryInput m;
+    return m;
+}
+int readMemory(char* buf, int size, bool wait) {
+    MemoryInput& m = memoryInput();
+    if (m.at == m.text.size()) {
+        if (m.ends) return -1;
+        if (wait) ADD_FAILURE() << "waited for input that never comes";
+        return wait ? -1 : 0;
+    }
+    const size_t n = std::min(m.text.size() - m.at, static_cast<size_t>(size));
+    std::memcpy(buf, m.text.data() + m.at, n);
+    m.at += n;
+    return static_cast<int>(n);
+}
+// Sets the memory input for the life of the object; standard input after.
+struct FeedInput {
+    FeedInput(const std::string& text, bool ends) {
+        memoryInput() = MemoryInput{text, 0, ends};
+        setInputSource(readMemory);
+    }
+    ~FeedInput() { setInputSource(nullptr); }
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        lines.push_back(text.substr(start, nl - start));
+    return lines;
+}
+
+// perft and divide look at the input as they count: the lines that have
+// arrived are read and held in order, quit among them or the end of input
+// ends the count, and what follows quit is left unread.
+TEST(Counts, HoldTheLinesThatArriveAndEndOnQuit) {
+    const std::vector<std::string> startCounts = {"Depth: 1 Nodes: 20",        "Depth: 2 Nodes: 400",
+                                                  "Depth: 3 Nodes: 8902",      "Depth: 4 Nodes: 197281",
+                                                  "Depth: 5 Nodes: 4865609"};
+    const std::string refusal = "Error (line longer than 65534 characters): refused";
+    const struct {
+        const char* what;
+        const char* command;
+        int sd;
+        std::string input;
+        bool ends;
+        bool countsToTheEnd;
+        std::vector<std::string> held;
+        LineStatus next;  // what the input gives after the count
+        const char* nextLine;
+    } cases[] = {
+        {"quit", "perft", 32, "quit\n", false, false, {"quit\n"}, LINE_NONE, ""},
+        {"lines before quit", "perft", 32, "sd 1\nforce\nquit\nnew\n", false, false,
+         {"sd 1\n", "force\n", "quit\n"}, LINE_OK, "new"},
+        {"a word that begins with quit", "perft", 32, "quitting\n", false, false, {"quitting\n"}, LINE_NONE, ""},
+        {"quit in a divide", "divide", 32, "quit\n", false, false, {"quit\n"}, LINE_NONE, ""},
+        {"the end of input", "divide", 32, "", true, false, {}, LINE_EOF, ""},
+        {"a last line without its line end", "perft", 32, "sd 2\nquit", true, false, {"sd 2\n", "quit\n"},
+         LINE_EOF, ""},
+        {"a line too long to read", "perft", 32, std::string(70000, 'x') + "\nquit\n", false, false, {"quit\n"},
+         LINE_NONE, ""},
+        {"other lines only", "perft", 5, "sd 1\nnew\n", false, true, {"sd 1\n", "new\n"}, LINE_NONE, ""},
+        {"other lines only, in a divide", "divide", 5, "sd 1\n", false, true, {"sd 1\n"}, LINE_NONE, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto s = newSession();
+        s->sd = c.sd;
+        const BoardSnapshot before = snapshot(s->game.pos);
+        FeedInput feed(c.input, c.ends);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(send(*s, c.command), PROTO_DONE);
+        std::vector<std::string> printed = linesOf(testing::internal::GetCapturedStdout());
+        EXPECT_TRUE(snapshot(s->game.pos) == before);
+        EXPECT_EQ(std::vector<std::string>(s->held.begin(), s->held.end()), c.held);
+        char line[INPUT_LINE_SIZE];
+        EXPECT_EQ(readLine(line, false), c.next);
+        EXPECT_STREQ(line, c.nextLine);
+
+        const bool refused = c.input.size() > static_cast<size_t>(INPUT_LINE_LIMIT);
+        const auto at = std::find(printed.begin(), printed.end(), refusal);
+        EXPECT_EQ(at != printed.end(), refused);
+        if (at != printed.end()) printed.erase(at);
+        if (std::string(c.command) == "perft") {
+            ASSERT_LE(printed.size(), startCounts.size());
+            EXPECT_EQ(printed, std::vector<std::string>(startCounts.begin(), startCounts.begin() + printed.size()));
+            EXPECT_EQ(printed.size() == static_cast<size_t>(c.sd), c.countsToTheEnd);
+        } else {
+            EXPECT_EQ(printed.size() == 20, c.countsToTheEnd) << "one line per root move counted to the end";
+            EXPECT_LT(printed.size(), 21u);
+        }
+    }
+}
+
+// The loop reads the held lines before any further input, and a search
+// stops for a held line as for one that is waiting.
+TEST(Counts, HeldLinesComeBeforeFurtherInput) {
+    const auto s = newSession();
+    FeedInput feed("sd 9\n", false);
+    s->held = {"sd 7\n", "force\n"};
+    SearchLimits limits;
+    EXPECT_EQ(s->inputCheck(limits), 1);
+    EXPECT_EQ(input(*s, WHITE), LOOP_GO_ON);
+    EXPECT_EQ(s->sd, 7);
+    EXPECT_EQ(input(*s, WHITE), LOOP_GO_ON) << "force";
+    EXPECT_EQ(s->sd, 7);
+    EXPECT_TRUE(s->held.empty());
+    EXPECT_EQ(input(*s, WHITE), LOOP_GO_ON);
+    EXPECT_EQ(s->sd, 9);
+    EXPECT_EQ(s->inputCheck(limits), 0) << "nothing waits";
 }
 
 }  // namespace
