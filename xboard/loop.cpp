@@ -68,8 +68,12 @@ bool holdWaitingLines(XboardSession& s) {
     }
 }
 
+// The line without its line end, as the interface sent it.
+static int sentLength(const char* line) { return static_cast<int>(std::strcspn(line, "\r\n")); }
+
 int input(XboardSession& s, int side) {
     static char buf[INPUT_LINE_SIZE + 1];
+    static char sent[INPUT_LINE_SIZE + 1];
     if (s.irbuf[0]) {
         std::strcpy(buf, s.irbuf);
     } else if (!nextLine(s, buf)) {
@@ -79,17 +83,19 @@ int input(XboardSession& s, int side) {
     s.irbuf[0] = 0;
     const int r = protV2(s, buf);
     if (r != PROTO_NO_COMMAND) return r;
+    // parseMove rewrites castling texts in place; the reports quote the line as sent.
+    std::strcpy(sent, buf);
     const int m = parseMove(s.game.pos, buf, side, 0);
     if (m == 0) {
-        std::fprintf(stderr, "Illegal move: %s\n", buf);
+        std::printf("Illegal move: %.*s\n", sentLength(sent), sent);
         return LOOP_NOTHING;
     }
     if (m == -1) {
-        std::printf("UNKNOWN COMMAND: %s\n", buf);
+        std::printf("UNKNOWN COMMAND: %s\n", sent);
         return LOOP_NOTHING;
     }
     if (gameRecordFull(s.game.pos)) {
-        printError("game record full", buf);
+        printError("game record full", sent);
         return LOOP_NOTHING;
     }
     return execMove(s, static_cast<Move>(m));
@@ -108,7 +114,11 @@ int inputSearch(XboardSession& s) {
         if (r == PROTO_DONE) s.irbuf[0] = 0;
         return s.pondering ? 0 : 1;
     }
-    const int hit = parseMove(s.game.pos, s.irbuf, ONMV(s.pon), s.pon);
+    // A miss stays in irbuf as sent, for the loop to read once the guess is
+    // taken back: parseMove works on a copy.
+    static char text[INPUT_LINE_SIZE + 1];
+    std::strcpy(text, s.irbuf);
+    const int hit = parseMove(s.game.pos, text, ONMV(s.pon), s.pon);
     if (hit == 0 || hit == -1) return 1;
     s.irbuf[0] = 0;
     s.pon = 0;

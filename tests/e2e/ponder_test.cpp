@@ -197,6 +197,9 @@ const std::vector<CommandCase> kCommandCases = {
      [](const std::string& r, const std::string&) { return Lines{"e2e4", r}; }},
     {"go makes the engine play white", {"go"}, true, nullptr, "",
      [](const std::string& r, const std::string& a) { return Lines{"e2e4", r, a}; }},
+    // The miss is read again once the guess is taken back, as it was sent.
+    {"an illegal move is quoted as sent", {"O-O"}, false, "Illegal move: O-O", "",
+     [](const std::string& r, const std::string&) { return Lines{"e2e4", r}; }},
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }

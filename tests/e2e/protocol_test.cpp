@@ -80,25 +80,31 @@ TEST(Protocol, LinesThatAreNeitherCommandNorMoveAreUnknown) {
     EXPECT_EQ(s.stderrSoFar(), Lines{});
 }
 
-TEST(Protocol, IllegalMovesAreReportedOnStderr) {
+TEST(Protocol, IllegalMovesAreReportedOnStdoutAsSent) {
     Session s;
     s.ask("force");
-    // Castling text is reported as rewritten, its line end cut off with the rest.
-    EXPECT_EQ(s.exchange({"O-O", "O-O-O", "e2e5", "e7e5", "Nf6"}), Lines{});
-    for (const char* expected :
-         {"Illegal move: Kg1", "Illegal move: Kc1", "Illegal move: e2e5", "", "Illegal move: e7e5", "",
-          "Illegal move: Nf6", ""}) {
-        EXPECT_EQ(s.pipe.readStderrLine(REPLY_MS).value_or("<none>"), expected) << s.pipe.transcript();
+    const struct {
+        const char* setup;  // a setboard first, or nullptr
+        const char* move;
+    } cases[] = {
+        // Castling texts are quoted as sent, not as the king moves they are read as.
+        {nullptr, "O-O"},
+        {nullptr, "O-O-O"},
+        {nullptr, "e2e5"},
+        {nullptr, "e7e5"},  // black's move, white to move
+        {nullptr, "Nf6"},
+        {"setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "d2d4"},
+        {nullptr, "O-O"},
+    };
+    for (const auto& c : cases) {
+        if (c.setup) ASSERT_EQ(s.ask(c.setup), Lines{});
+        EXPECT_EQ(s.ask(c.move), Lines{std::string("Illegal move: ") + c.move}) << c.move;
     }
-    // Nothing changed: the start position is still there with white to move.
-    EXPECT_EQ(s.exchange({"sd 3", "perft"}), START_PERFT);
-    // After a set-up with black to move, a white move is illegal.
-    EXPECT_EQ(s.exchange({"setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "d2d4"}),
-              Lines{});
-    EXPECT_EQ(s.pipe.readStderrLine(REPLY_MS).value_or("<none>"), "Illegal move: d2d4");
-    EXPECT_EQ(s.pipe.readStderrLine(REPLY_MS).value_or("<none>"), "");
-    EXPECT_EQ(s.ask("d7d5"), Lines{});
     EXPECT_EQ(s.stderrSoFar(), Lines{});
+    // Nothing was played: black is still to move after 1.e4.
+    EXPECT_EQ(s.ask("d7d5"), Lines{});
+    EXPECT_EQ(s.exchange({"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "sd 3", "perft"}),
+              START_PERFT);
 }
 
 TEST(Protocol, NumbersAreReadAtTheirPlaceAndBadOnesChangeNothing) {

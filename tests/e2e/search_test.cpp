@@ -340,6 +340,8 @@ TEST(SearchE2E, SelfPlayAtSmallDepthNeverPlaysAnIllegalMove) {
     int plies = 0, games = 1;
     while (plies < 240) {
         auto r = mover->expectLine(moveOrResult, REPLY_MS);
+        // A refused move is reported on standard output, among the lines passed over.
+        for (const auto& l : r.skipped) EXPECT_EQ(l.rfind("Illegal move", 0), std::string::npos) << l;
         ASSERT_TRUE(r) << "ply " << plies << ": " << r.describe() << "\n" << mover->transcript();
         if (r.line.rfind("move ", 0) != 0) {
             // The move just received ended the game. The engine that played
@@ -357,7 +359,6 @@ TEST(SearchE2E, SelfPlayAtSmallDepthNeverPlaysAnIllegalMove) {
         plies++;
         std::swap(mover, other);
     }
-    for (auto* p : {&white.pipe, &black.pipe})
-        for (const auto& l : p->drainStderrFor(200)) EXPECT_EQ(l.find("Illegal move"), std::string::npos) << l;
+    for (auto* p : {&white.pipe, &black.pipe}) EXPECT_EQ(p->drainStderrFor(200), std::vector<std::string>{});
     RecordProperty("games", games);
 }
