@@ -58,11 +58,15 @@ TEST(Threads, QuitDuringAHelpedSearchEndsTheProcess) {
 
 TEST(Threads, HashSizesTheMachineCannotGiveAreRefused) {
     Uci e;
+    // A size beyond the option's range counts as its top: 64 GB in a 64-bit
+    // build, more than the machines that run the tests have; a 32-bit build
+    // stops at 1 GB, which may well be had.
     const Lines refused = e.sync({"setoption name Hash value 1000000000000"});
-    ASSERT_EQ(refused.size(), 1u);
-    EXPECT_TRUE(std::regex_match(refused[0], std::regex("info string Hash [0-9]+ MB cannot be had; the tables keep "
-                                                        "their 48 MB")))
-        << refused[0];
+    if (sizeof(void*) == 8) ASSERT_EQ(refused.size(), 1u);
+    for (const auto& l : refused)
+        EXPECT_TRUE(std::regex_match(l, std::regex("info string Hash [0-9]+ MB cannot be had; the tables keep "
+                                                   "their 48 MB")))
+            << l;
     EXPECT_EQ(e.sync({"setoption name Hash value many"}), Lines{"info string option Hash wants a number"});
     EXPECT_TRUE(e.go("position startpos", "go depth 5").ok) << "the old tables still serve";
 }
