@@ -2,15 +2,34 @@
 // xboard commands and command line, with helper threads searching.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <regex>
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 #include "e2e/frontend_session.h"
 #include "e2e/uci_session.h"
 
 using namespace uci_session;
 using kelvaris_test::Session;
+
+namespace {
+
+// The memory of the machine the engine runs on, 0 when unknown (as the
+// engine measures it: a bigger request than this is refused).
+uint64_t physicalMemory() {
+#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
+    const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && size > 0) return static_cast<uint64_t>(pages) * static_cast<uint64_t>(size);
+#endif
+    return UINT64_MAX;  // unknown: no strict expectation
+}
+
+}  // namespace
 
 TEST(Threads, UciSearchesWithHelpersAndEveryCommandReachesThem) {
     Uci e;
@@ -59,10 +78,12 @@ TEST(Threads, QuitDuringAHelpedSearchEndsTheProcess) {
 TEST(Threads, HashSizesTheMachineCannotGiveAreRefused) {
     Uci e;
     // A size beyond the option's range counts as its top: 64 GB in a 64-bit
-    // build, more than the machines that run the tests have; a 32-bit build
-    // stops at 1 GB, which may well be had.
+    // build, more than most machines have; a 32-bit build stops at 1 GB,
+    // which may well be had.
     const Lines refused = e.sync({"setoption name Hash value 1000000000000"});
-    if (sizeof(void*) == 8) ASSERT_EQ(refused.size(), 1u);
+    if (sizeof(void*) == 8 && physicalMemory() < (uint64_t{64} << 30)) {
+        ASSERT_EQ(refused.size(), 1u);
+    }
     for (const auto& l : refused)
         EXPECT_TRUE(std::regex_match(l, std::regex("info string Hash [0-9]+ MB cannot be had; the tables keep "
                                                    "their 48 MB")))
