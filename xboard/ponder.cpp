@@ -6,14 +6,18 @@
 
 namespace kelvaris {
 
+Move expectedReply(Position& p, int side) {
+    // The line keeps its second move even when an aborted iteration has cut
+    // its length.
+    const Move guess = mainThread().pv[0][1];
+    return isLegalMove(p, guess, side) ? guess : 0;
+}
+
 int doponder(XboardSession& s, int side) {
     Position& p = s.game.pos;
-    // The guess is the second move of the last principal variation; the line
-    // keeps it even when an aborted iteration has cut its length. A hit
-    // turns the ponder search into the real one, which then plays: the record
-    // needs room for the guess and for the answer to it.
-    const Move guess = mainThread().pv[0][1];
-    s.pon = plyIndex(p) + 2 <= MAX_GAME_PLY && isLegalMove(p, guess, side) ? guess : 0;
+    // A hit turns the ponder search into the real one, which then plays: the
+    // record needs room for the guess and for the answer to it.
+    s.pon = plyIndex(p) + 2 <= MAX_GAME_PLY ? expectedReply(p, side) : 0;
     if (s.pon) {
         s.pondering = 1;
         if (execMove(s, s.pon) != GAME_ON) {

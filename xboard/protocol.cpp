@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/notation.h"
 #include "game/record.h"
 #include "movegen/perft.h"
 #include "platform/text.h"
 #include "xboard/loop.h"
+#include "xboard/ponder.h"
 
 namespace kelvaris {
 
@@ -59,6 +61,22 @@ static void doDivide(XboardSession& s, const char* line) {
     }
     PerftPoll poll{countMustEnd, &s, false};
     perft(s.game.pos, s.game.pos.onmove, s.sd, 1, &poll);
+}
+
+// "Hint: <move>": the guess on the board while pondering, else the reply
+// the last search expects, else a book move for the side to move (asked of
+// a copy of the game's book state, which a probe may switch off); nothing
+// when there is none.
+static void doHint(XboardSession& s) {
+    Game& g = s.game;
+    Move m = s.pon ? s.pon : expectedReply(g.pos, g.pos.onmove);
+    if (!m && g.book.book) {
+        static BookState probe;
+        probe = g.book;
+        m = bookProbe(probe, *g.learnt, g.pos, g.pos.onmove);
+    }
+    char text[6];
+    if (m) std::printf("Hint: %s\n", moveText(m, text));
 }
 
 int protV2(XboardSession& s, char* line) {
@@ -140,8 +158,14 @@ int protV2(XboardSession& s, char* line) {
         if (mb > 0) s.wantMemory = mb;
         return PROTO_DONE;
     }
-    static const char* const ignored[] = {"bk", "hint", "computer", "protover", "accepted", "random", "rating", "name"};
-    static const size_t ignoredLength[] = {2, 4, 8, 8, 8, 6, 6, 4};
+    if (is(line, "hint", 4)) {
+        doHint(s);
+        return PROTO_DONE;
+    }
+    // "?" (move now): during a search any line has already ended it.
+    if (std::strcmp(line, "?\n") == 0) return PROTO_DONE;
+    static const char* const ignored[] = {"bk", "computer", "protover", "accepted", "random", "rating", "name"};
+    static const size_t ignoredLength[] = {2, 8, 8, 8, 6, 6, 4};
     for (size_t i = 0; i < sizeof(ignored) / sizeof(ignored[0]); i++)
         if (is(line, ignored[i], ignoredLength[i])) return PROTO_DONE;
     if (is(line, "perft", 5)) {

@@ -200,6 +200,8 @@ const std::vector<CommandCase> kCommandCases = {
     // The miss is read again once the guess is taken back, as it was sent.
     {"an illegal move is quoted as sent", {"O-O"}, false, "Illegal move: O-O", "",
      [](const std::string& r, const std::string&) { return Lines{"e2e4", r}; }},
+    {"move now is no move of the opponent", {"?"}, false, nullptr, "",
+     [](const std::string& r, const std::string&) { return Lines{"e2e4", r}; }},
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
@@ -245,6 +247,24 @@ TEST(Ponder, DivideWorksOnTheGamePosition) {
     EXPECT_EQ(e.collect([](const std::string& l) { return std::regex_search(l, kDivideLine); }, want.size(),
                         nullptr),
               want);
+    e.quit();
+}
+
+// While pondering, the hint is the guess, and the ponder search goes on:
+// the guess is still a hit.
+TEST(Ponder, HintNamesTheGuess) {
+    Engine e;
+    const Ponder p = startPondering(e, 3);
+    ASSERT_FALSE(p.guess.empty());
+    e.send({"hint"});
+    auto r = e.pipe.expectLine(std::string("Hint: "), REPLY_MS);
+    ASSERT_TRUE(r) << r.describe();
+    EXPECT_EQ(r.line, "Hint: " + p.guess);
+    for (const auto& l : r.skipped) EXPECT_TRUE(hasGuess(l)) << "the ponder search ended: " << l;
+    e.send({p.guess});
+    const EngineMove m = e.awaitMove();
+    ASSERT_FALSE(m.thinking.empty());
+    EXPECT_NE(depthOf(m.thinking.front()), 1) << "the search started again after the hint";
     e.quit();
 }
 

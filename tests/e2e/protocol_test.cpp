@@ -59,7 +59,7 @@ TEST(Protocol, SilentCommandsPrintNothing) {
         "force",  // first, so that nothing after it can make the engine think
         "protover 2", "accepted setboard", "computer", "name Someone", "rating 2000 2100", "random", "bk", "hint",
         "draw", "result 1-0 {White mates}", "otim 100", "easy", "hard", "post", "nopost", "time 100",
-        "level 40 5 0", "level 40 0:30 0", "levelx 1 2 3", "st 5", "stop", "sd 4", "sd", "st", "time",
+        "level 40 5 0", "level 40 0:30 0", "levelx 1 2 3", "st 5", "stop", "sd 4", "sd", "st", "time", "?",
         "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "easy", "force",
     };
     for (const std::string& line : silent) EXPECT_EQ(s.ask(line), Lines{}) << line;
@@ -73,7 +73,7 @@ TEST(Protocol, SilentCommandsPrintNothing) {
 TEST(Protocol, LinesThatAreNeitherCommandNorMoveAreUnknown) {
     Session s;
     // The report carries the line with its newline, hence the empty line.
-    for (const char* line : {"ping 1", "?", "hello", "white", "black", "usermove e2e4", " xboard", "Xboard",
+    for (const char* line : {"ping 1", "??", "? ", "hello", "white", "black", "usermove e2e4", " xboard", "Xboard",
                              "QUIT", "analyze", "0-0"}) {
         EXPECT_EQ(s.ask(line), (Lines{std::string("UNKNOWN COMMAND: ") + line, ""})) << line;
     }
@@ -176,6 +176,7 @@ TEST(Protocol, RefusedSetUpKeepsThePosition) {
         "rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",   // nine files
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNZ w KQkq - 0 1",    // no such piece
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",                 // no side to move
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w Zz - 0 1",      // no such castling rights
         "",
     };
     for (const char* fen : refused) {
@@ -343,6 +344,42 @@ TEST(Protocol, CountsHearQuitAndTheEndOfInput) {
         EXPECT_EQ(s.exchange({"force", "sd 5", "perft", "sd 1", "perft"}), expected)
             << "the lines sent during the count did not end it";
     }
+}
+
+// "?" (move now) ends a search as any line does, and says nothing itself.
+TEST(Protocol, MoveNowEndsTheSearch) {
+    Session s;
+    s.exchange({"force", "sd 40", "st 1000", "post"});
+    s.pipe.send("go");
+    auto first = s.pipe.expectLine(THINKING, REPLY_MS);
+    ASSERT_TRUE(first) << first.describe();
+    s.pipe.send("?");
+    auto move = s.pipe.expectLine(std::regex("^move [a-h][1-8][a-h][1-8]$"), REPLY_MS);
+    ASSERT_TRUE(move) << move.describe();
+    auto report = s.pipe.expectLine("kibitz ", REPLY_MS);
+    EXPECT_TRUE(report) << report.describe();
+    EXPECT_EQ(s.exchange(Lines{}), Lines{});
+    EXPECT_EQ(s.stderrSoFar(), Lines{});
+}
+
+// After its move the engine's hint is the reply its last line expects.
+TEST(Protocol, HintIsTheReplyTheEngineExpects) {
+    Session s;
+    s.exchange({"sd 3", "post"});
+    s.pipe.send("e2e4");
+    std::string last;
+    for (;;) {
+        std::string line;
+        ASSERT_TRUE(s.pipe.readLine(REPLY_MS, line)) << s.pipe.transcript();
+        if (line.rfind("move ", 0) == 0) break;
+        if (std::regex_search(line, THINKING)) last = line;
+    }
+    std::smatch pv;
+    ASSERT_TRUE(std::regex_search(last, pv, std::regex(R"(^ *\d+ +-?\d+ +\d+ +\d+  \S+ (\S+) )"))) << last;
+    s.exchange(Lines{});  // the report after the move
+    EXPECT_EQ(s.ask("hint"), Lines{"Hint: " + pv[1].str()});
+    EXPECT_EQ(s.ask("force"), Lines{});
+    EXPECT_EQ(s.ask(pv[1].str()), Lines{}) << "the hint is a legal move";
 }
 
 TEST(Protocol, EndOfInputDuringASearchEndsItWithAMove) {

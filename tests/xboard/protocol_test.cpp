@@ -15,8 +15,10 @@
 
 #include "game/adjudication.h"
 #include "game/notation.h"
+#include "movegen/generate.h"
 #include "platform/input.h"
 #include "platform/text.h"
+#include "search/pool.h"
 #include "xboard/game_state.h"
 #include "xboard/loop.h"
 #include "xboard/protocol.h"
@@ -372,6 +374,63 @@ TEST(Counts, HeldLinesComeBeforeFurtherInput) {
     EXPECT_EQ(input(*s, WHITE), LOOP_GO_ON);
     EXPECT_EQ(s->sd, 9);
     EXPECT_EQ(s->inputCheck(limits), 0) << "nothing waits";
+}
+
+// The coordinate move of text for the side to move; 0 (and a failure) if none.
+Move legalMove(Position& p, const char* text) {
+    Move list[MAX_MOVES];
+    const int n = generateLegal(p, p.onmove, list);
+    char buf[6];
+    for (int i = 0; i < n; i++)
+        if (std::string(moveText(list[i], buf)) == text) return list[i];
+    ADD_FAILURE() << text << " is not legal here";
+    return 0;
+}
+
+// "hint": the guess while pondering, else the second move of the last line
+// when it is legal, else a book move for the side to move, else nothing; the
+// game, its book state included, stays as it was.
+TEST(Hint, NamesTheExpectedReplyOrABookMove) {
+    const char* const book = "[White \"Kelvaris\"]\n1. e4 e5 2. Nf3 *\n[Black \"Kelvaris\"]\n1. d4 Nf6 *\n";
+    const struct {
+        const char* what;
+        const char* pgn;
+        std::vector<const char*> moves;  // played from the start position
+        const char* secondMove;          // pv[0][1], or nullptr for one that is not legal here
+        const char* guess;               // played after them as s.pon, the guess on the board
+        const char* printed;
+    } cases[] = {
+        {"nothing to say", "", {}, nullptr, nullptr, ""},
+        {"the expected reply", "", {"e2e4"}, "e7e5", nullptr, "Hint: e7e5\n"},
+        {"the expected reply before the book", book, {}, "d2d4", nullptr, "Hint: d2d4\n"},
+        {"a book move for white", book, {}, nullptr, nullptr, "Hint: e2e4\n"},
+        {"a book move for black", book, {"d2d4"}, nullptr, nullptr, "Hint: g8f6\n"},
+        {"no book game left for the side", book, {"c2c4"}, nullptr, nullptr, ""},
+        {"the guess while pondering", "", {"e2e4"}, "b1c3", "e7e5", "Hint: e7e5\n"},
+    };
+    SearchThread& t = mainThread();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshGame(c.pgn);
+        XboardSession s(testGame(), testBook());
+        for (const char* m : c.moves) playGameMove(s.game, legalMove(s.game.pos, m));
+        if (c.guess) {
+            s.pon = legalMove(s.game.pos, c.guess);
+            s.pondering = 1;
+            playGameMove(s.game, s.pon);
+        }
+        t.pv[0][0] = 0;
+        t.pv[0][1] =
+            c.secondMove ? legalMove(s.game.pos, c.secondMove) : makeMove(sq("a1"), sq("a5"), 0, ROOK, WHITE, 0);
+        static Game before;
+        before = s.game;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(send(s, "hint"), PROTO_DONE);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+        EXPECT_EQ(gameDifference(s.game, before), "");
+        EXPECT_EQ(s.pondering, c.guess ? 1 : 0);
+    }
+    t.pv[0][1] = 0;
 }
 
 }  // namespace
