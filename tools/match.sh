@@ -2,7 +2,7 @@
 # Play a match between two xboard engines with xboard as a headless referee,
 # then print the score from the first engine's point of view.
 #
-# usage: tools/match.sh [-d DIR] [-p] [-t SECONDS] [ENGINE [OPPONENT [GAMES]]] [-- XBOARD-OPTION...]
+# usage: tools/match.sh [-h] [-d DIR] [-p] [-t SECONDS] [ENGINE [OPPONENT [GAMES]]] [-- XBOARD-OPTION...]
 #   ENGINE    first engine command (default: $KELVARIS, else build/kelvaris);
 #             relative paths in a command are taken from the current directory
 #   OPPONENT  second engine command (default: "setarch -R fairymax")
@@ -14,22 +14,27 @@
 #             (default: a new directory under /tmp)
 #   -p        pondering on for both engines (default off)
 #   -t SECS   kill the match after SECS seconds (default: no limit)
+#   -h        print this help and exit
 #   after --  xboard options, e.g. -tc 0:05 -inc 0.1 | -mps 40 -tc 1 | -st 0:01
 #             (default -tc 0:05 -inc 0.1); -st and -tc take minutes[:seconds]
 # Several matches can run at once: each gets its own X display, HOME and DIR.
-# Exit status: 0 when xboard finished the match normally, 1 otherwise, 2 when
-# an engine command cannot be started at all.
+# Exit status: 0 when xboard finished the match normally (and after -h), 1
+# otherwise, 2 when an engine command cannot be started at all or an option
+# is unknown (the help then goes to standard error).
 set -u
 export PATH="$PATH:/usr/games"
 
 here=$(cd "$(dirname "$0")/.." && pwd)
+# The help is the comment at the top of this file, whatever its length.
+usage() { awk 'NR == 1 { next } !/^#/ { exit } { sub(/^# ?/, ""); print }' "$0"; }
 dir="" ponder=-xponder limit=0
 while getopts "d:pt:h" opt; do
   case $opt in
     d) dir=$OPTARG ;;
     p) ponder=-ponder ;;
     t) limit=$OPTARG ;;
-    *) sed -n '2,20s/^# \{0,1\}//p' "$0"; exit 2 ;;
+    h) usage; exit 0 ;;
+    *) usage >&2; exit 2 ;;
   esac
 done
 # getopts takes a "--" that follows the options as its own end mark, so
