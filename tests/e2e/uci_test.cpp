@@ -3,6 +3,7 @@
 // position lines, long games sent whole before every move, and the book.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -121,6 +122,11 @@ struct SameSearchCase {
     int depth;
 };
 
+// What gtest shows of a case: its lines, not its bytes.
+static void PrintTo(const SameSearchCase& c, std::ostream* os) {
+    *os << c.name << " (\"" << c.position << "\", depth " << c.depth << ")";
+}
+
 class SameSearch : public ::testing::TestWithParam<SameSearchCase> {};
 
 TEST_P(SameSearch, GoDepthCountsTheNodesOfXboardSd) {
@@ -218,7 +224,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoLimit,
                          ::testing::Values("go wtime 100 btime 100 winc 10 binc 10", "go btime 20 wtime 20",
                                            "go wtime 3000 btime 3000 movestogo 1", "go movetime 30",
                                            "go depth 1", "go nodes 5000", "go mate 1 depth 3",
-                                           "go wtime 1000 btime 1000 junk 7 searchmoves"));
+                                           "go wtime 1000 btime 1000 junk 7 searchmoves"),
+                         // The line with every character but letters and digits as "_".
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             std::string name = p.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 TEST(Uci, NodesStopTheSearchAtTheNextPoll) {
     Uci e;
@@ -346,6 +359,8 @@ struct BadLineCase {
     std::string line;
     std::string report;
 };
+
+static void PrintTo(const BadLineCase& c, std::ostream* os) { *os << c.name << " (\"" << c.line << "\")"; }
 
 class BadPosition : public ::testing::TestWithParam<BadLineCase> {};
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "search/limits.h"
@@ -22,6 +23,12 @@ struct ClockCase {
     int64_t overhead;
     uint64_t soft, hard;
 };
+
+// What gtest shows of a case: its inputs, not its bytes.
+void PrintTo(const ClockCase& c, std::ostream* os) {
+    *os << c.name << " (time " << c.time << ", inc " << c.inc << ", movestogo " << c.movesToGo << ", overhead "
+        << c.overhead << ")";
+}
 
 class ClockBudget : public ::testing::TestWithParam<ClockCase> {};
 
