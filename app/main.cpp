@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
     newXboardGame(xboard);
     _init_mobility();
     applyCommandLine(xboard, argc, argv);
+    // The strength of the command line is the UCI options' start too.
+    uci.options.strength = xboard.strength;
     // The first line chooses the protocol for good: "uci", or xboard, which
     // then reads that line as its first input.
     if (readLine(firstLine, true) != LINE_OK) firstLine[0] = 0;

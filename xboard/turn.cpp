@@ -61,7 +61,7 @@ int calc(XboardSession& s, int depthLimit, int timeLeft) {
     }
     static SearchLimits limits;
     limits = xboardLimits(s, depthLimit, timeLeft, plyIndex(p));
-    const SearchOutcome out = launchSearch(s.game, limits, &s, true);
+    const SearchOutcome out = launchSearch(s.game, limits, &s, true, s.strength);
     s.pondering = 0;
     const SearchThread& t = mainThread();
 

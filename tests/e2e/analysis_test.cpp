@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/frontend_session.h"
 #include "e2e/uci_session.h"
 
 using namespace uci_session;
@@ -26,15 +27,19 @@ TEST(Analysis, MultiPvGivesOrderedDistinctLinesAtEveryDepth) {
         for (size_t k = 0; k < lines.size(); k++) {
             EXPECT_EQ(lines[k].multipv, static_cast<int>(k) + 1);
             first.insert(lines[k].pv.front());
-            if (k > 0 && lines[k].score.rfind("cp ", 0) == 0 && lines[k - 1].score.rfind("cp ", 0) == 0)
+            if (k > 0 && lines[k].score.rfind("cp ", 0) == 0 && lines[k - 1].score.rfind("cp ", 0) == 0) {
                 EXPECT_LE(std::stoi(lines[k].score.substr(3)), std::stoi(lines[k - 1].score.substr(3)))
                     << "depth " << depth << ": ordered by score";
+            }
             EXPECT_TRUE(e.accepts(std::string("position fen ") + kKiwipete + " moves " + lines[k].pv.front()));
         }
         EXPECT_EQ(first.size(), 3u) << "three different first moves";
     }
-    for (const Info& i : s.info)
-        if (i.depth == 5 && i.multipv == 1) EXPECT_EQ(s.best, i.pv.front()) << "the move played is the first line's";
+    for (const Info& i : s.info) {
+        if (i.depth == 5 && i.multipv == 1) {
+            EXPECT_EQ(s.best, i.pv.front()) << "the move played is the first line's";
+        }
+    }
     // More lines than moves: one per legal move.
     const Search few = e.go("position fen 7k/8/8/8/8/8/8/K7 w - - 0 1", "go depth 3");
     ASSERT_TRUE(few.ok);
@@ -99,4 +104,17 @@ TEST(Analysis, LevelsLimitTheSearchAndAnalysisIgnoresThem) {
     ASSERT_TRUE(s.ok);
     EXPECT_EQ(s.info.back().depth, 6);
     EXPECT_GT(s.total, 2000u) << "not the level's node limit";
+}
+
+// xboard mode takes its level from the command line.
+TEST(Analysis, XboardTakesItsLevelFromTheCommandLine) {
+    kelvaris_test::Session weak({"-skill", "2"});
+    weak.exchange({"xboard", "new", "level 0 5 0", "time 30000", "post"});
+    weak.pipe.send("e2e4");
+    auto report = weak.pipe.expectLine("kibitz ", REPLY_MS);
+    ASSERT_TRUE(report) << report.describe();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(report.line, m, std::regex("Nodes: ([0-9]+) QNodes: ([0-9]+)")));
+    EXPECT_LT(std::stoull(m[1]) + std::stoull(m[2]), 20000u) << "a weak level's search is small";
+    EXPECT_EQ(weak.stderrSoFar(), Lines{});
 }

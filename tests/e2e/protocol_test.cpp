@@ -97,7 +97,9 @@ TEST(Protocol, IllegalMovesAreReportedOnStdoutAsSent) {
         {nullptr, "O-O"},
     };
     for (const auto& c : cases) {
-        if (c.setup) ASSERT_EQ(s.ask(c.setup), Lines{});
+        if (c.setup) {
+            ASSERT_EQ(s.ask(c.setup), Lines{});
+        }
         EXPECT_EQ(s.ask(c.move), Lines{std::string("Illegal move: ") + c.move}) << c.move;
     }
     EXPECT_EQ(s.stderrSoFar(), Lines{});

@@ -68,8 +68,8 @@ TEST(Uci, HandshakeNamesTheEngineAsTheFeatureLineDoes) {
     // The range of ratings is where the levels were measured: its default is its top.
     const std::regex elo("^option name UCI_Elo type spin default ([0-9]+) min [0-9]+ max ([0-9]+)$");
     for (std::string& o : options) {
-        std::smatch m;
-        if (std::regex_match(o, m, elo) && m[1] == m[2]) o = "option name UCI_Elo (measured range)";
+        std::smatch range;
+        if (std::regex_match(o, range, elo) && range[1] == range[2]) o = "option name UCI_Elo (measured range)";
     }
     EXPECT_EQ(options, (Lines{"option name Ponder type check default false",
                               "option name OwnBook type check default true",
