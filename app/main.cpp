@@ -24,7 +24,7 @@ static char firstLine[INPUT_LINE_SIZE];
 int main(int argc, char** argv) {
     std::setbuf(stdout, nullptr);
     // C makes stderr unbuffered, but the Windows runtime (as run under wine)
-    // held the last line end of each "Illegal move" message until the next write.
+    // held the last line end of a message until the next write.
     std::setbuf(stderr, nullptr);
     std::signal(SIGINT, SIG_IGN);
 

@@ -156,6 +156,9 @@ LineStatus readLine(char* buf, bool wait) {
 bool inputWaiting() {
     for (;;) {
         if (ended || std::memchr(data + head, '\n', tail - head)) return true;
+        // A line too long to keep counts as one that has come: reading it
+        // refuses it, and the lines behind it get their turn.
+        if (tail - head > static_cast<size_t>(INPUT_LINE_LIMIT) + 1) return true;
         if (rateLimited) {
             const uint64_t now = getTime();
             if (now - lastAsk < ASK_EVERY_MS) return false;

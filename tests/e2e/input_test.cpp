@@ -177,3 +177,22 @@ TEST(Input, ABookThatWouldBlockIsNotRead) {
     EXPECT_EQ(p.waitExit(REPLY_MS), 0);
 }
 #endif
+
+// A line too long to keep still counts as a line that has come: it stops a
+// search that any line stops, and the line behind it is read.
+TEST(Input, ALineTooLongStillReachesTheSearch) {
+    const std::string longLine(70000, 'z');
+    Uci e;
+    e.send("position startpos");
+    e.send("go infinite");
+    ASSERT_TRUE(e.pipe->expectLine("info depth 1 ", REPLY_MS));
+    e.send(longLine);
+    e.send("stop");
+    EXPECT_TRUE(e.awaitBest().ok) << "stop behind the long line was seen";
+    // xboard mode: a long line during a 30-second move ends the search at once.
+    Session x;
+    x.exchange({"xboard", "new", "st 30", "nopost"});
+    x.pipe.send("e2e4");
+    x.pipe.send(longLine);
+    EXPECT_TRUE(x.pipe.expectLine(std::regex("^move "), REPLY_MS)) << "the move came long before the 30 s";
+}
