@@ -112,7 +112,6 @@ int setThreadCount(int n) {
     return pool.count + 1;
 }
 
-int threadCount() { return pool.count + 1; }
 int maxThreadCount() { return MAX_THREADS; }
 
 int searchRoot(const Position& root, Ordering& ordering, SearchLimits& limits, SearchHost* host) {
@@ -172,7 +171,6 @@ NodeCounts searchCounts() {
 #else
 
 int setThreadCount(int) { return 1; }
-int threadCount() { return 1; }
 int maxThreadCount() { return 1; }
 
 int searchRoot(const Position& root, Ordering& ordering, SearchLimits& limits, SearchHost* host) {

@@ -16,7 +16,6 @@ SearchThread& mainThread();
 // Makes the pool n threads (clamped to 1..MAX_THREADS; 1 in builds without
 // threads). Never while a search runs. Returns the number now running.
 int setThreadCount(int n);
-int threadCount();
 // MAX_THREADS, or 1 in builds without threads.
 int maxThreadCount();
 

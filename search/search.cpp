@@ -29,7 +29,8 @@ void poll(SearchThread& t) {
     if (t.host && t.host->inputCheck(l)) abortSearch(t);
 }
 
-bool isExcluded(const SearchThread& t, Move m) {
+// m is the first move of a better line of this iteration (several lines).
+static bool isExcluded(const SearchThread& t, Move m) {
     for (int i = 0; i < t.excludedCount; i++)
         if (t.excluded[i] == m) return true;
     return false;

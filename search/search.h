@@ -8,8 +8,6 @@ namespace kelvaris {
 int nullReduction(int depth, int margin);
 
 int search(SearchThread& t, u64 ch, int side, int depth, int ply, int alpha, int beta, int isPv, int nullOk);
-// m is the first move of a better line of this iteration (MultiPV).
-bool isExcluded(const SearchThread& t, Move m);
 // t.pv[0][n] if it is a legal move of side here, else 0.
 Move retPVMove(SearchThread& t, int side, int n);
 

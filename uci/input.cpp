@@ -58,10 +58,8 @@ bool popLine(LineQueue& q, char* buf) {
 // Acts on one line that arrived during a search or its wait. Returns 1 when
 // the search (or the wait) must end now.
 static int lineDuringSearch(UciSession& u, SearchLimits& limits, char* line) {
-    static char word[INPUT_LINE_SIZE];
-    std::strcpy(word, line);
     char* args = nullptr;
-    const UciCommand command = commandOf(word, &args);
+    const UciCommand command = commandOf(line, &args);
     switch (command) {
         case CMD_ISREADY:
             std::printf("readyok\n");

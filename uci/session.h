@@ -59,6 +59,5 @@ struct UciSession final : SearchHost {
 bool pushLine(LineQueue& q, const char* line);
 // The oldest line into buf (INPUT_LINE_SIZE bytes); false when none waits.
 bool popLine(LineQueue& q, char* buf);
-inline bool queueEmpty(const LineQueue& q) { return q.head == q.tail; }
 
 }  // namespace kelvaris
