@@ -3,7 +3,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -95,10 +97,15 @@ public:
         return r.skipped;
     }
     // Reads up to the bestmove of a search already started.
+    // A search that never ends still prints a line every second: the wait
+    // is for ms in all, not per line.
     Search awaitBest(int ms = REPLY_MS) {
         Search s;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         for (;;) {
-            auto l = pipe->readLine(ms);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                    std::chrono::steady_clock::now());
+            auto l = left.count() > 0 ? pipe->readLine(static_cast<int>(left.count())) : std::nullopt;
             if (!l) {
                 ADD_FAILURE() << "no bestmove\n" << pipe->transcript();
                 return s;
