@@ -168,4 +168,26 @@ bool inputWaiting() {
     }
 }
 
+bool pushLine(LineQueue& q, const char* line) {
+    const size_t n = std::strlen(line) + 1;
+    if (q.head == q.tail) q.head = q.tail = 0;
+    if (q.tail + n > LineQueue::SIZE && q.head > 0) {
+        std::memmove(q.text, q.text + q.head, q.tail - q.head);
+        q.tail -= q.head;
+        q.head = 0;
+    }
+    if (q.tail + n > LineQueue::SIZE) return false;
+    std::memcpy(q.text + q.tail, line, n);
+    q.tail += n;
+    return true;
+}
+
+bool popLine(LineQueue& q, char* buf) {
+    if (q.head == q.tail) return false;
+    const size_t n = std::strlen(q.text + q.head) + 1;
+    std::memcpy(buf, q.text + q.head, n);
+    q.head += n;
+    return true;
+}
+
 }  // namespace kelvaris

@@ -28,6 +28,19 @@ LineStatus readLine(char* buf, bool wait);
 // once a millisecond; in between only what has already arrived counts.
 bool inputWaiting();
 
+// Lines read now and carried out later (behind a search or a count), in
+// the order they came, in one fixed buffer: nothing is allocated.
+struct LineQueue {
+    static constexpr size_t SIZE = 4 * INPUT_LINE_SIZE;
+    char text[SIZE];
+    size_t head = 0, tail = 0;  // lines, each with its end mark, in text[head..tail)
+};
+// False when the line does not fit (it is dropped).
+bool pushLine(LineQueue& q, const char* line);
+// The oldest line into buf (INPUT_LINE_SIZE + 1 bytes); false when none waits.
+bool popLine(LineQueue& q, char* buf);
+inline bool lineQueued(const LineQueue& q) { return q.head != q.tail; }
+
 // Where the bytes come from instead of standard input: the command-loop fuzz
 // targets feed input from memory, the browser build the lines a page posts.
 // Each call copies the next bytes that have arrived into buf (at most size)

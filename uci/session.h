@@ -24,19 +24,11 @@ struct UciOptions {
     Strength strength;                   // "Skill Level", "UCI_LimitStrength", "UCI_Elo", "Variety"
 };
 
-// Lines that must wait for the end of the search under way, in the order
-// they came, in one fixed buffer.
-struct LineQueue {
-    static constexpr size_t SIZE = 4 * INPUT_LINE_SIZE;
-    char text[SIZE];
-    size_t head = 0, tail = 0;  // lines, each with its end mark, in text[head..tail)
-};
-
 struct UciSession final : SearchHost {
     Game& game;
     Book& book;  // as learnt at start-up: every game from the start position begins with it
     UciOptions options;
-    LineQueue queue;
+    LineQueue queue;         // lines that wait for the end of the search under way
     // The search under way.
     uint64_t goTime = 0;     // when "go" arrived, for the reported times
     int analysing = 0;       // "go infinite": the move is given on "stop" only
@@ -55,9 +47,5 @@ struct UciSession final : SearchHost {
     void rootMoveStarted(const SearchThread& t, Move m, int number) override;
 };
 
-// Queue of lines: false when the line does not fit (it is dropped).
-bool pushLine(LineQueue& q, const char* line);
-// The oldest line into buf (INPUT_LINE_SIZE bytes); false when none waits.
-bool popLine(LineQueue& q, char* buf);
 
 }  // namespace kelvaris

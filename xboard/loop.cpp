@@ -33,11 +33,7 @@ static void refuseLongLine() { std::printf("Error (line longer than %d character
 // during a count comes first. False at the end of input. A line too long to
 // read is refused whole, as in UCI mode.
 static bool nextLine(XboardSession& s, char* buf) {
-    if (!s.held.empty()) {
-        std::memcpy(buf, s.held.front().c_str(), s.held.front().size() + 1);
-        s.held.pop_front();
-        return true;
-    }
+    if (popLine(s.held, buf)) return true;
     for (;;) {
         const LineStatus r = readLine(buf, true);
         if (r == LINE_EOF) return false;
@@ -54,7 +50,7 @@ bool holdWaitingLines(XboardSession& s) {
     // readLine itself, not inputWaiting: that one does not see a line too
     // long to keep, which would then hide the lines behind it. A count asks
     // a few hundred times a second, so the system may be asked each time.
-    static char line[INPUT_LINE_SIZE];
+    static char line[INPUT_LINE_SIZE + 1];
     for (;;) {
         const LineStatus r = readLine(line, false);
         if (r == LINE_NONE) return false;
@@ -63,7 +59,8 @@ bool holdWaitingLines(XboardSession& s) {
             refuseLongLine();
             continue;
         }
-        s.held.push_back(std::string(line) + "\n");
+        std::strcat(line, "\n");
+        if (!pushLine(s.held, line)) printError("too many lines wait for the count; dropped", line);
         if (std::strncmp(line, "quit", 4) == 0) return true;
     }
 }
@@ -126,7 +123,7 @@ int inputSearch(XboardSession& s) {
 }
 
 int XboardSession::inputCheck(SearchLimits& limits) {
-    if (held.empty() && !inputWaiting()) return 0;
+    if (!lineQueued(held) && !inputWaiting()) return 0;
     const int stop = inputSearch(*this);
     // After a ponder hit the search goes on as the engine's own, timed one,
     // on the clock that started with the ponder search.

@@ -1,8 +1,6 @@
 // The xboard front end's state: its game and book, the settings the
 // protocol's commands change, and the ponder state. One session per process.
 #pragma once
-#include <deque>
-#include <string>
 
 #include "platform/input.h"
 #include "search/thread.h"
@@ -30,7 +28,7 @@ struct XboardSession final : SearchHost {
     char irbuf[INPUT_LINE_SIZE + 1];  // a line left for the loop, with its line end
     // Lines read while perft or divide counted, each with its line end: the
     // loop takes them in order, after irbuf and before any further input.
-    std::deque<std::string> held;
+    LineQueue held;
     // "cores" and "memory" as they arrived, carried out between searches
     // (0: nothing new).
     int wantCores = 0;

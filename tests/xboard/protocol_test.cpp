@@ -29,6 +29,15 @@ using namespace kelvaris_test;
 
 namespace {
 
+// The lines a session holds, in order (taking them out).
+std::vector<std::string> heldLines(XboardSession& s) {
+    std::vector<std::string> lines;
+    static char line[INPUT_LINE_SIZE + 1];
+    while (popLine(s.held, line)) lines.push_back(line);
+    return lines;
+}
+
+
 // Numbers in command lines: read as "%d" reads them, clamped where "%d"
 // would overflow (which is undefined behaviour, not a wrap to rely on).
 TEST(ScanInt, ReadsTheLeadingNumberAndClampsToInt) {
@@ -338,7 +347,7 @@ TEST(Counts, HoldTheLinesThatArriveAndEndOnQuit) {
         EXPECT_EQ(send(*s, c.command), PROTO_DONE);
         std::vector<std::string> printed = linesOf(testing::internal::GetCapturedStdout());
         EXPECT_TRUE(snapshot(s->game.pos) == before);
-        EXPECT_EQ(std::vector<std::string>(s->held.begin(), s->held.end()), c.held);
+        EXPECT_EQ(heldLines(*s), c.held);
         char line[INPUT_LINE_SIZE];
         EXPECT_EQ(readLine(line, false), c.next);
         EXPECT_STREQ(line, c.nextLine);
@@ -363,14 +372,15 @@ TEST(Counts, HoldTheLinesThatArriveAndEndOnQuit) {
 TEST(Counts, HeldLinesComeBeforeFurtherInput) {
     const auto s = newSession();
     FeedInput feed("sd 9\n", false);
-    s->held = {"sd 7\n", "force\n"};
+    pushLine(s->held, "sd 7\n");
+    pushLine(s->held, "force\n");
     SearchLimits limits;
     EXPECT_EQ(s->inputCheck(limits), 1);
     EXPECT_EQ(input(*s, WHITE), LOOP_GO_ON);
     EXPECT_EQ(s->sd, 7);
     EXPECT_EQ(input(*s, WHITE), LOOP_GO_ON) << "force";
     EXPECT_EQ(s->sd, 7);
-    EXPECT_TRUE(s->held.empty());
+    EXPECT_FALSE(lineQueued(s->held));
     EXPECT_EQ(input(*s, WHITE), LOOP_GO_ON);
     EXPECT_EQ(s->sd, 9);
     EXPECT_EQ(s->inputCheck(limits), 0) << "nothing waits";
