@@ -16,13 +16,14 @@ struct LevelPoint {
     int spread;
 };
 static const LevelPoint levelPoints[] = {
-    {0, 60, 8, 300},     {250, 400, 6, 150},      {500, 3000, 5, 70},
-    {750, 30000, 4, 30}, {900, 200000, 3, 12},    {1000, 0, 1, 0},
+    {0, 18000, 3, 60},    {200, 30000, 3, 50},   {400, 45000, 3, 40},
+    {600, 120000, 3, 25}, {800, 350000, 2, 15},  {1000, 0, 1, 0},
 };
 constexpr int LEVEL_POINTS = sizeof(levelPoints) / sizeof(levelPoints[0]);
 
-// The rating measured at skill levels 0, 4, 8, 12, 16 and 20.
-static const int skillElo[] = {900, 1150, 1400, 1650, 1900, 2150};
+// The rating measured at skill levels 0, 4, 8, 12, 16 and 20, at 5 s + 0.1 s
+// a game against fairymax, hoichess, sjeng and phalanx.
+static const int skillElo[] = {1420, 1530, 1580, 1750, 1970, 2240};
 constexpr int ELO_POINTS = sizeof(skillElo) / sizeof(skillElo[0]);
 
 // Early in a game, variety chooses among the lines within its margin.

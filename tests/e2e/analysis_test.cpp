@@ -115,6 +115,6 @@ TEST(Analysis, XboardTakesItsLevelFromTheCommandLine) {
     ASSERT_TRUE(report) << report.describe();
     std::smatch m;
     ASSERT_TRUE(std::regex_search(report.line, m, std::regex("Nodes: ([0-9]+) QNodes: ([0-9]+)")));
-    EXPECT_LT(std::stoull(m[1]) + std::stoull(m[2]), 20000u) << "a weak level's search is small";
+    EXPECT_LT(std::stoull(m[1]) + std::stoull(m[2]), 40000u) << "a weak level's search is small";
     EXPECT_EQ(weak.stderrSoFar(), Lines{});
 }

@@ -97,12 +97,14 @@ TEST(Strength, ALevelMostlyFindsTheBestMoveAndSometimesMissesIt) {
     EXPECT_GT(chosenBest, 500) << "a ten-point lead is kept more often than not";
     EXPECT_LT(chosenBest, 1000) << "but not always";
     EXPECT_EQ(chosenFar, 0) << "a move four pawns worse is no mistake of this level";
-    // The weakest level also plays the far worse move now and then.
+    // The weakest level misjudges more often than a middle one.
+    setLines(t, {{best, 50}, {close, 40}, {far, 0}});
+    int weakMisses = 0, middleMisses = 0;
     random = 777;
-    int weakFar = 0;
-    for (int i = 0; i < 1000; i++) weakFar += chooseMove(skill(0), t, 40, random) == far;
-    EXPECT_GT(weakFar, 0);
-    EXPECT_LT(weakFar, 500);
+    for (int i = 0; i < 1000; i++) weakMisses += chooseMove(skill(0), t, 40, random) != best;
+    random = 777;
+    for (int i = 0; i < 1000; i++) middleMisses += chooseMove(skill(12), t, 40, random) != best;
+    EXPECT_GT(weakMisses, middleMisses);
     // Full strength always plays the best line.
     for (int i = 0; i < 50; i++) EXPECT_EQ(chooseMove(Strength{}, t, 0, random), best);
 }
