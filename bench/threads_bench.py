@@ -131,15 +131,15 @@ def geomean(values):
     return math.exp(sum(map(math.log, values)) / len(values)) if values else None
 
 
-def fmt(v, spec):
-    return format(v, spec) if v is not None else "-"
+def fmt(v, pattern):
+    return format(v, pattern) if v is not None else "-"
 
 
 def ratio(a, b):
     return a / b if a and b else None
 
 
-def table(title, names, counts, figures, spec, unit, faster):
+def table(title, names, counts, figures, pattern, unit, faster):
     # figures[count][position]; faster(base, this) is the speed-up.
     print()
     print("%s (%s; ratio to %d thread%s)" % (title, unit, counts[0], "" if counts[0] == 1 else "s"))
@@ -153,7 +153,7 @@ def table(title, names, counts, figures, spec, unit, faster):
     for p, name in enumerate(names):
         row = "%-14s" % name
         for c in counts:
-            row += " %10s" % fmt(figures[c][p], spec)
+            row += " %10s" % fmt(figures[c][p], pattern)
             if c != counts[0]:
                 r = faster(figures[counts[0]][p], figures[c][p])
                 ratios[c].append(r)
