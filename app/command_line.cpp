@@ -17,24 +17,21 @@ void applyCommandLine(XboardSession& s, int argc, char** argv) {
         while (option < 5 && std::strcmp(argv[1], options[option]) != 0) option++;
         if (option == 5) break;
         int64_t v;
-        auto within = [&v](int lo, int hi) { return v < lo ? lo : (v > hi ? hi : static_cast<int>(v)); };
-        Strength& strength = s.strength;
-        const EloRange elo = eloRange();
         if (!readInt64(argv[2], &v)) {
             std::fprintf(stderr, "%s wants a number: %s\n", argv[1], argv[2]);
         } else if (option == 0) {
-            setThreadCount(within(1, MAX_THREADS));
+            setThreadCount(clampInt(v, 1, MAX_THREADS));
         } else if (option == 1) {
             if (!setHashSize(v))
                 std::fprintf(stderr, "-hash %s: that much memory cannot be had; %lld MB\n", argv[2],
                              static_cast<long long>(hashSizeMb()));
         } else if (option == 2) {
-            strength.skill = within(0, FULL_SKILL);
+            setSkill(s.strength, v);
         } else if (option == 3) {
-            strength.limitElo = true;
-            strength.elo = within(elo.min, elo.max);
+            s.strength.limitElo = true;
+            setElo(s.strength, v);
         } else {
-            strength.variety = within(0, MAX_VARIETY);
+            setVariety(s.strength, v);
         }
         argc -= 2;
         argv += 2;

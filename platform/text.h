@@ -23,6 +23,9 @@ const char* scanInt64(const char* text, int64_t* value);
 const char* scanInt(const char* text, int* value);
 // A whole word that is a number and nothing else; false leaves value as it was.
 bool readInt64(const char* word, int64_t* value);
+// A number read as int64 brought into lo..hi, as the settings of a range take it.
+inline int clampInt(int64_t v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : static_cast<int>(v)); }
+
 // Seconds with an optional fraction ("5", "0.1", "2.25"), as milliseconds
 // (saturating like scanInt); digits past the millisecond are dropped.
 const char* scanSeconds(const char* text, int64_t* ms);

@@ -40,9 +40,7 @@ static int searchLines(SearchThread& t, u64 ch, int wanted) {
     RootLine* lines = t.lines;
     int done = 0;
     for (int k = 0; k < wanted; k++) {
-        if (k < t.lineCount) {
-            for (int i = 0; i < lines[k].length; i++) t.pv[0][i] = lines[k].pv[i];
-        }
+        if (k < t.lineCount) followLine(t, lines[k]);
         t.excludedCount = k;
         for (int i = 0; i < k; i++) t.excluded[i] = lines[i].pv[0];
         const int v = search(t, ch, t.onmove, t.iter, 0, -INF, INF, 1, 0);
@@ -65,8 +63,7 @@ static int searchLines(SearchThread& t, u64 ch, int wanted) {
         t.pvlength[0] = 0;
         return 0;
     }
-    t.pvlength[0] = lines[0].length;
-    for (int i = 0; i < lines[0].length; i++) t.pv[0][i] = lines[0].pv[i];
+    followLine(t, lines[0]);
     return lines[0].value;
 }
 

@@ -92,6 +92,12 @@ inline NodeCounts publishedCounts(const SearchThread& t) {
             t.seenEvals.load(std::memory_order_relaxed)};
 }
 
+// Makes line the thread's principal variation.
+inline void followLine(SearchThread& t, const RootLine& line) {
+    t.pvlength[0] = line.length;
+    for (int i = 0; i < line.length; i++) t.pv[0][i] = line.pv[i];
+}
+
 inline bool aborted(const SearchThread& t) { return t.sabort.load(std::memory_order_relaxed) != 0; }
 inline void abortSearch(SearchThread& t) { t.sabort.store(1, std::memory_order_relaxed); }
 

@@ -15,10 +15,10 @@ static uint64_t random;
 // Makes the line that begins with m the main thread's principal variation.
 static void playLine(SearchThread& t, Move m) {
     for (int k = 0; k < t.lineCount; k++) {
-        if (t.lines[k].pv[0] != m) continue;
-        t.pvlength[0] = t.lines[k].length;
-        for (int i = 0; i < t.lines[k].length; i++) t.pv[0][i] = t.lines[k].pv[i];
-        return;
+        if (t.lines[k].pv[0] == m) {
+            followLine(t, t.lines[k]);
+            return;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/text.h"
 #include "search/quiesce.h"
 
 namespace kelvaris {
@@ -31,6 +32,10 @@ constexpr int VARIETY_PLIES = 16;
 constexpr int VARIETY_LINES = 4;
 
 EloRange eloRange() { return {skillElo[0], skillElo[ELO_POINTS - 1]}; }
+
+void setSkill(Strength& s, int64_t skill) { s.skill = clampInt(skill, 0, FULL_SKILL); }
+void setElo(Strength& s, int64_t elo) { s.elo = clampInt(elo, skillElo[0], skillElo[ELO_POINTS - 1]); }
+void setVariety(Strength& s, int64_t variety) { s.variety = clampInt(variety, 0, MAX_VARIETY); }
 
 int strengthLevel(const Strength& s) {
     if (!s.limitElo) {

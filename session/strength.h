@@ -25,6 +25,13 @@ struct EloRange {
 // fairymax is 1700 (5 s + 0.1 s a game).
 EloRange eloRange();
 
+// The settings as either protocol gives them, brought into their ranges:
+// the skill into 0..FULL_SKILL, a rating into eloRange() (and turned on),
+// the variety into 0..MAX_VARIETY.
+void setSkill(Strength& s, int64_t skill);
+void setElo(Strength& s, int64_t elo);
+void setVariety(Strength& s, int64_t variety);
+
 // The level in use, 0 (the weakest) to 1000 (full strength).
 int strengthLevel(const Strength& s);
 

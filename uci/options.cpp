@@ -60,13 +60,13 @@ void setOption(UciSession& u, char* args) {
     } else if (sameName(name, "Move Overhead")) {
         int64_t v;
         if (readInt64(setting, &v))
-            o.moveOverhead = v < 0 ? 0 : (v > MAX_OVERHEAD ? MAX_OVERHEAD : static_cast<int>(v));
+            o.moveOverhead = clampInt(v, 0, MAX_OVERHEAD);
         else
             std::printf("info string option %s wants a number\n", name);
     } else if (sameName(name, "Threads")) {
         int64_t v;
         if (readInt64(setting, &v))
-            setThreadCount(v < 1 ? 1 : (v > MAX_THREADS ? MAX_THREADS : static_cast<int>(v)));
+            setThreadCount(clampInt(v, 1, MAX_THREADS));
         else
             std::printf("info string option %s wants a number\n", name);
     } else if (sameName(name, "Hash")) {
@@ -79,7 +79,7 @@ void setOption(UciSession& u, char* args) {
     } else if (sameName(name, "MultiPV")) {
         int64_t v;
         if (readInt64(setting, &v))
-            o.multiPv = v < 1 ? 1 : (v > MAX_UCI_MULTIPV ? MAX_UCI_MULTIPV : static_cast<int>(v));
+            o.multiPv = clampInt(v, 1, MAX_UCI_MULTIPV);
         else
             std::printf("info string option %s wants a number\n", name);
     } else if (sameName(name, "UCI_AnalyseMode")) {
@@ -94,14 +94,12 @@ void setOption(UciSession& u, char* args) {
             std::printf("info string option %s wants a number\n", name);
             return;
         }
-        auto within = [v](int lo, int hi) { return v < lo ? lo : (v > hi ? hi : static_cast<int>(v)); };
-        const EloRange elo = eloRange();
         if (sameName(name, "UCI_Elo"))
-            o.strength.elo = within(elo.min, elo.max);
+            setElo(o.strength, v);
         else if (sameName(name, "Skill Level"))
-            o.strength.skill = within(0, FULL_SKILL);
+            setSkill(o.strength, v);
         else
-            o.strength.variety = within(0, MAX_VARIETY);
+            setVariety(o.strength, v);
     } else if (sameName(name, "Clear Hash")) {
         clearTables();
     } else {
