@@ -22,5 +22,18 @@ release_build() {
 bench_nps() { sed -n 's/.*Nodes\/second: \([0-9]*\).*/\1/p' <<<"$1"; }
 bench_signature() { sed -n 's/^Bench: \([0-9]*\) nodes$/\1/p' <<<"$1"; }
 
+# Sets work: the folder KEEP (made if need be and kept for the next run), or
+# a fresh one removed when the script exits.
+#   work_folder [KEEP]
+work_folder() {
+    if [ -n "${1:-}" ]; then
+        mkdir -p "$1"
+        work=$(cd "$1" && pwd)
+    else
+        work=$(mktemp -d)
+        trap 'rm -rf "$work"' EXIT
+    fi
+}
+
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 load() { echo "load: $(uptime | sed 's/.*load average: //')"; }

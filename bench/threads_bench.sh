@@ -42,13 +42,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/common.sh"
 
 if [ -z "$engine" ]; then
-    if [ -n "$keep" ]; then
-        mkdir -p "$keep"
-        work=$(cd "$keep" && pwd)
-    else
-        work=$(mktemp -d)
-        trap 'rm -rf "$work"' EXIT
-    fi
+    work_folder "$keep"
     echo "building the current tree in $work" >&2
     release_build "$root" "$work" kelvaris
     engine=$work/kelvaris

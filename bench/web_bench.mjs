@@ -159,6 +159,8 @@ async function runEngine(kind, positions) {
   else t = await chromiumWorker('/site/kelvaris.js', (l) => q.push(l));
   await t.send('uci');
   await q.next(/^uciok$/);
+  // The browser build starts with smaller tables; counts compare at one size.
+  await t.send('setoption name Hash value 48');
   let nodes = 0;
   let ms = 0;
   const counts = [];

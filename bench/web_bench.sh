@@ -32,13 +32,7 @@ jobs=${JOBS:-3}
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/common.sh"
 
-if [ -n "$keep" ]; then
-    mkdir -p "$keep"
-    work=$(cd "$keep" && pwd)
-else
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
-fi
+work_folder "$keep"
 
 echo "building native and web in $work" >&2
 release_build "$root" "$work/native" kelvaris bench
