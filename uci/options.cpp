@@ -52,54 +52,40 @@ void setOption(UciSession& u, char* args) {
         else
             std::printf("info string option %s wants true or false\n", name);
     };
+    int64_t v = 0;
+    // The setting as a number in v, or a complaint and false.
+    auto number = [&] {
+        if (readInt64(setting, &v)) return true;
+        std::printf("info string option %s wants a number\n", name);
+        return false;
+    };
     UciOptions& o = u.options;
     if (sameName(name, "Ponder")) {
         check(&o.ponder);
     } else if (sameName(name, "OwnBook")) {
         check(&o.ownBook);
     } else if (sameName(name, "Move Overhead")) {
-        int64_t v;
-        if (readInt64(setting, &v))
-            o.moveOverhead = clampInt(v, 0, MAX_OVERHEAD);
-        else
-            std::printf("info string option %s wants a number\n", name);
+        if (number()) o.moveOverhead = clampInt(v, 0, MAX_OVERHEAD);
     } else if (sameName(name, "Threads")) {
-        int64_t v;
-        if (readInt64(setting, &v))
-            setThreadCount(clampInt(v, 1, MAX_THREADS));
-        else
-            std::printf("info string option %s wants a number\n", name);
+        if (number()) setThreadCount(clampInt(v, 1, MAX_THREADS));
     } else if (sameName(name, "Hash")) {
-        int64_t v;
-        if (!readInt64(setting, &v))
-            std::printf("info string option %s wants a number\n", name);
-        else if (!setHashSize(v))
+        if (number() && !setHashSize(v))
             std::printf("info string Hash %lld MB cannot be had; the tables keep their %lld MB\n",
                         static_cast<long long>(v), static_cast<long long>(hashSizeMb()));
     } else if (sameName(name, "MultiPV")) {
-        int64_t v;
-        if (readInt64(setting, &v))
-            o.multiPv = clampInt(v, 1, MAX_UCI_MULTIPV);
-        else
-            std::printf("info string option %s wants a number\n", name);
+        if (number()) o.multiPv = clampInt(v, 1, MAX_UCI_MULTIPV);
     } else if (sameName(name, "UCI_AnalyseMode")) {
         check(&o.analyseMode);
     } else if (sameName(name, "UCI_LimitStrength")) {
         int on = o.strength.limitElo;
         check(&on);
         o.strength.limitElo = on != 0;
-    } else if (sameName(name, "UCI_Elo") || sameName(name, "Skill Level") || sameName(name, "Variety")) {
-        int64_t v;
-        if (!readInt64(setting, &v)) {
-            std::printf("info string option %s wants a number\n", name);
-            return;
-        }
-        if (sameName(name, "UCI_Elo"))
-            setElo(o.strength, v);
-        else if (sameName(name, "Skill Level"))
-            setSkill(o.strength, v);
-        else
-            setVariety(o.strength, v);
+    } else if (sameName(name, "UCI_Elo")) {
+        if (number()) setElo(o.strength, v);
+    } else if (sameName(name, "Skill Level")) {
+        if (number()) setSkill(o.strength, v);
+    } else if (sameName(name, "Variety")) {
+        if (number()) setVariety(o.strength, v);
     } else if (sameName(name, "Clear Hash")) {
         clearTables();
     } else {
