@@ -6,6 +6,7 @@
 #include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/keys.h"
+#include "platform/output.h"
 #include "search/pool.h"
 #include "search/tt.h"
 #include "uci/loop.h"
@@ -22,7 +23,7 @@ static UciSession uci(game, book);
 static char firstLine[INPUT_LINE_SIZE];
 
 int main(int argc, char** argv) {
-    std::setbuf(stdout, nullptr);
+    startOutput();
     // C makes stderr unbuffered, but the Windows runtime (as run under wine)
     // held the last line end of a message until the next write.
     std::setbuf(stderr, nullptr);

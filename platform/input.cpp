@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/output.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -121,6 +122,9 @@ static bool pull(bool wait) {
 }
 
 LineStatus readLine(char* buf, bool wait) {
+    // What was printed answers what was read before: it goes out before
+    // the engine waits for more.
+    flushOutput();
     buf[0] = 0;
     for (;;) {
         const char* nl = static_cast<const char*>(std::memchr(data + head, '\n', tail - head));
@@ -154,6 +158,7 @@ LineStatus readLine(char* buf, bool wait) {
 }
 
 bool inputWaiting() {
+    flushOutput();
     for (;;) {
         if (ended || std::memchr(data + head, '\n', tail - head)) return true;
         // A line too long to keep counts as one that has come: reading it

@@ -5,6 +5,7 @@
 
 #include "game/notation.h"
 #include "platform/clock.h"
+#include "platform/output.h"
 #include "platform/text.h"
 #include "search/quiesce.h"
 #include "search/tt.h"
@@ -175,15 +176,14 @@ void go(UciSession& u, char* args) {
     waitForRelease(u, request.limits);
     u.analysing = u.ponderSearch = 0;
 
-    if (!out.best) {
-        std::printf("bestmove 0000\n");
-        return;
-    }
     char best[6], ponder[6];
-    if (reply)
+    if (!out.best)
+        std::printf("bestmove 0000\n");
+    else if (reply)
         std::printf("bestmove %s ponder %s\n", moveText(out.best, best), moveText(reply, ponder));
     else
         std::printf("bestmove %s\n", moveText(out.best, best));
+    flushOutput();  // the GUI's clock runs until it has the move
 }
 
 }  // namespace kelvaris

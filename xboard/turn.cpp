@@ -5,6 +5,7 @@
 #include "game/adjudication.h"
 #include "game/notation.h"
 #include "game/record.h"
+#include "platform/output.h"
 #include "session/launch.h"
 
 namespace kelvaris {
@@ -79,6 +80,7 @@ int calc(XboardSession& s, int depthLimit, int timeLeft) {
     std::printf("move ");
     displaym(out.best);
     std::printf("\n");
+    flushOutput();  // the GUI's clock runs until it has the move
     const int limit = limits.depth;
     if (s.post) printReport(out.fromBook ? 0 : t.value[t.iter < limit ? t.iter : limit], out.elapsed);
     return execMove(s, out.best);
