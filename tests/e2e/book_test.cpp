@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <regex>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/engine_cmd.h"
 #include "support/engine_moves.h"
 
@@ -162,10 +162,7 @@ TEST_P(BookRead, OffersExactlyTheStoredMoves) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BookRead, ::testing::ValuesIn(kReadCases),
                          [](const ::testing::TestParamInfo<ReadCase>& i) {
-                             std::string n = i.param.name;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
+                             return kelvaris_test::caseName(i.param.name);
                          });
 
 // A game of sixteen full moves: the SAN line as the file holds it, and its

@@ -3,13 +3,13 @@
 // clock that sets how long the engine thinks.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "e2e/uci_session.h"
+#include "support/case_name.h"
 #include "support/engine_cmd.h"
 #include "support/engine_moves.h"
 
@@ -82,10 +82,7 @@ TEST_P(TurnEnd, ByTheLinesThatEndIt) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TurnEnd, ::testing::ValuesIn(kTurns),
                          [](const ::testing::TestParamInfo<TurnCase>& i) {
-                             std::string n = i.param.what;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
+                             return kelvaris_test::caseName(i.param.what);
                          });
 
 // The xboard clock. After each iteration the engine starts another only

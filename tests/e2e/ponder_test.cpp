@@ -3,7 +3,6 @@
 // of that search. The guess is read from the "(xxxx)" of the thinking lines.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "e2e/frontend_session.h"
+#include "support/case_name.h"
 #include "support/engine_cmd.h"
 #include "support/engine_moves.h"
 
@@ -232,10 +232,7 @@ TEST_P(PonderCommand, ActsOnTheGamePosition) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PonderCommand, ::testing::ValuesIn(kCommandCases),
                          [](const ::testing::TestParamInfo<CommandCase>& i) {
-                             std::string n = i.param.name;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
+                             return kelvaris_test::caseName(i.param.name);
                          });
 
 TEST(Ponder, DivideWorksOnTheGamePosition) {

@@ -348,13 +348,19 @@ TEST(Protocol, CountsHearQuitAndTheEndOfInput) {
     }
 }
 
-// "?" (move now) ends a search as any line does, and says nothing itself.
-TEST(Protocol, MoveNowEndsTheSearch) {
-    Session s;
+// Starts a search that would run far longer than a test (depth 40 with 1000
+// seconds a move) and waits for its first thinking line.
+static void startEndlessSearch(Session& s) {
     s.exchange({"force", "sd 40", "st 1000", "post"});
     s.pipe.send("go");
     auto first = s.pipe.expectLine(THINKING, REPLY_MS);
     ASSERT_TRUE(first) << first.describe();
+}
+
+// "?" (move now) ends a search as any line does, and says nothing itself.
+TEST(Protocol, MoveNowEndsTheSearch) {
+    Session s;
+    ASSERT_NO_FATAL_FAILURE(startEndlessSearch(s));
     s.pipe.send("?");
     auto move = s.pipe.expectLine(std::regex("^move [a-h][1-8][a-h][1-8]$"), REPLY_MS);
     ASSERT_TRUE(move) << move.describe();
@@ -386,11 +392,7 @@ TEST(Protocol, HintIsTheReplyTheEngineExpects) {
 
 TEST(Protocol, EndOfInputDuringASearchEndsItWithAMove) {
     Session s;
-    // Depth 40 with 1000 seconds per move would run far longer than the test.
-    s.exchange({"force", "sd 40", "st 1000", "post"});
-    s.pipe.send("go");
-    auto first = s.pipe.expectLine(THINKING, REPLY_MS);
-    ASSERT_TRUE(first) << first.describe();
+    ASSERT_NO_FATAL_FAILURE(startEndlessSearch(s));
     s.pipe.closeStdin();
     auto move = s.pipe.expectLine(std::regex("^move "), REPLY_MS);
     EXPECT_TRUE(move) << move.describe();

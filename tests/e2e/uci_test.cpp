@@ -3,7 +3,6 @@
 // position lines, long games sent whole before every move, and the book.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "e2e/uci_session.h"
+#include "support/case_name.h"
 #include "support/engine_cmd.h"
 
 namespace {
@@ -225,12 +225,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoLimit,
                                            "go wtime 3000 btime 3000 movestogo 1", "go movetime 30",
                                            "go depth 1", "go nodes 5000", "go mate 1 depth 3",
                                            "go wtime 1000 btime 1000 junk 7 searchmoves"),
-                         // The line with every character but letters and digits as "_".
                          [](const ::testing::TestParamInfo<const char*>& p) {
-                             std::string name = p.param;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
+                             return kelvaris_test::caseName(p.param);
                          });
 
 TEST(Uci, NodesStopTheSearchAtTheNextPoll) {
