@@ -1,0 +1,270 @@
+#include "eval/tuned.h"
+
+#include <cstring>
+
+#include "board/attacks.h"
+#include "eval/tuned_weights.h"
+
+namespace kelvaris {
+
+namespace {
+
+constexpr u64 DARK_SQUARES = 0xAA55AA55AA55AA55ULL;
+constexpr u64 RANK_1 = 0xFFULL;
+
+// Both halves of a weight in one int, the middle game in the high half: one
+// add sums both. A side's sums stay far inside 16 bits each.
+constexpr int32_t pack(Score s) { return s.mg * 65536 + s.eg; }
+inline int packedEg(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xffff)); }
+inline int packedMg(int32_t v) { return (v - packedEg(v)) / 65536; }
+
+struct PackedWeights {
+    int32_t w[TERM_COUNT];
+};
+constexpr PackedWeights packAll() {
+    PackedWeights p{};
+    for (int i = 0; i < TERM_COUNT; i++) p.w[i] = pack(tunedWeights[i]);
+    return p;
+}
+constexpr PackedWeights packed = packAll();
+
+// The weighted sums of each side, the evaluation's own accumulator.
+struct Sums {
+    int32_t sum[2] = {0, 0};
+    KELVARIS_ALWAYS_INLINE void add(int side, int term, int n) { sum[side] += packed.w[term] * n; }
+};
+
+// The same walk recording counts instead of weights, for the tuner.
+struct Tracer {
+    EvalTrace* trace;
+    void add(int side, int term, int n) { trace->coef[term] = static_cast<int16_t>(trace->coef[term] + (side == WHITE ? n : -n)); }
+};
+
+inline u64 neighbourFiles(int file) {
+    return (file > 0 ? FILE_A << (file - 1) : 0) | (file < 7 ? FILE_A << (file + 1) : 0);
+}
+// The rank of square s and every rank behind it, as side sees the board.
+inline u64 ranksUpTo(int side, int s) {
+    const int r = rankOf(s);
+    if (side == WHITE) return r == 7 ? ~0ULL : (1ULL << (8 * (r + 1))) - 1;
+    return ~0ULL << (8 * r);
+}
+inline int distance(int a, int b) {
+    const int df = fileOf(a) > fileOf(b) ? fileOf(a) - fileOf(b) : fileOf(b) - fileOf(a);
+    const int dr = rankOf(a) > rankOf(b) ? rankOf(a) - rankOf(b) : rankOf(b) - rankOf(a);
+    return df > dr ? df : dr;
+}
+
+// Pawns: material, squares, structure and passed pawns.
+template <class Bits, class Out>
+KELVARIS_ALWAYS_INLINE void pawnTerms(const Position& p, int side, Out& out) {
+    const int opp = side ^ 1, flip = side == WHITE ? 0 : 56;
+    const u64 occ = p.colorb[0] | p.colorb[1];
+    const u64 ownPawns = p.colorb[side] & p.pieceb[PAWN], oppPawns = p.colorb[opp] & p.pieceb[PAWN];
+    const u64 oppPawnAttacks = pawnsWest(oppPawns, opp) | pawnsEast(oppPawns, opp);
+    out.add(side, T_MATERIAL + TP_PAWN, Bits::count(ownPawns));
+    for (u64 b = ownPawns; b;) {
+        const int s = pullLsb(&b);
+        const int idx = side * 64 + s, rank = rankOf(s ^ flip);
+        const u64 beside = neighbourFiles(fileOf(s)) & ownPawns;
+        out.add(side, T_PST + TP_PAWN * 64 + (s ^ flip), 1);
+        if (pawnfile[idx] & ownPawns) out.add(side, T_PAWN_DOUBLED, 1);
+        if (!beside)
+            out.add(side, T_PAWN_ISOLATED, 1);
+        else if (!(beside & ranksUpTo(side, s)) && (pmoves[idx] & oppPawnAttacks))
+            out.add(side, T_PAWN_BACKWARD, 1);
+        // pcaps of an enemy pawn on s: where own pawns protecting s stand.
+        if ((pcaps[opp * 64 + s] & ownPawns) || (beside & (RANK_1 << (8 * rankOf(s)))))
+            out.add(side, T_PAWN_CONNECTED + rank, 1);
+        // Passed: no enemy pawn ahead on its file or the next, and the front one of its file.
+        if ((pawnfree[idx] & oppPawns) || (pawnfile[idx] & ownPawns)) continue;
+        out.add(side, T_PASSED + rank, 1);
+        if (!(pmoves[idx] & occ)) out.add(side, T_PASSED_FREE + rank, 1);
+        const int weight = rank - 2;
+        if (weight > 0) {
+            const int stop = s + (side == WHITE ? 8 : -8);
+            out.add(side, T_PASSED_OWN_KING + distance(p.kingpos[side], stop), weight);
+            out.add(side, T_PASSED_ENEMY_KING + distance(p.kingpos[opp], stop), weight);
+        }
+    }
+}
+
+// Pieces: material, squares, mobility, their files and outposts, the attack
+// on the enemy king and the threats on enemy pieces; then the own king.
+template <class Bits, class Out>
+KELVARIS_ALWAYS_INLINE void pieceTerms(const Position& p, int side, Out& out) {
+    const int opp = side ^ 1, flip = side == WHITE ? 0 : 56;
+    const u64 own = p.colorb[side], enemy = p.colorb[opp];
+    const u64 occ = own | enemy;
+    const u64 ownPawns = own & p.pieceb[PAWN], oppPawns = enemy & p.pieceb[PAWN];
+    const u64 ownPawnAttacks = pawnsWest(ownPawns, side) | pawnsEast(ownPawns, side);
+    const u64 oppPawnAttacks = pawnsWest(oppPawns, opp) | pawnsEast(oppPawns, opp);
+    // Mobility counts squares not held by own pieces nor covered by enemy pawns.
+    const u64 area = ~own & ~oppPawnAttacks;
+    const int oppKing = p.kingpos[opp];
+    const u64 zone = kmoves[oppKing] | BIT[oppKing];
+    int units = 0;
+    u64 minorReach = 0, rookReach = 0;
+
+    const u64 knights = own & p.pieceb[KNIGHT];
+    out.add(side, T_MATERIAL + TP_KNIGHT, Bits::count(knights));
+    for (u64 b = knights; b;) {
+        const int s = pullLsb(&b);
+        const u64 a = nmoves[s];
+        out.add(side, T_PST + TP_KNIGHT * 64 + (s ^ flip), 1);
+        out.add(side, T_MOB_KNIGHT + Bits::count(a & area), 1);
+        units += 2 * Bits::sparse(a & zone);
+        minorReach |= a;
+        const int rank = rankOf(s ^ flip);
+        const int idx = side * 64 + s;
+        if (rank >= 3 && rank <= 5 && (pcaps[opp * 64 + s] & ownPawns) && !(pawnfree[idx] & ~pawnfile[idx] & oppPawns))
+            out.add(side, T_KNIGHT_OUTPOST, 1);
+    }
+    const u64 bishops = own & p.pieceb[BISHOP];
+    const int bishopCount = Bits::count(bishops);
+    out.add(side, T_MATERIAL + TP_BISHOP, bishopCount);
+    if (bishopCount >= 2) out.add(side, T_BISHOP_PAIR, 1);
+    for (u64 b = bishops; b;) {
+        const int s = pullLsb(&b);
+        const u64 a = bishopAttacks(occ, s);
+        out.add(side, T_PST + TP_BISHOP * 64 + (s ^ flip), 1);
+        out.add(side, T_MOB_BISHOP + Bits::count(a & area), 1);
+        units += 2 * Bits::sparse(a & zone);
+        minorReach |= a;
+        const int rank = rankOf(s ^ flip);
+        const int idx = side * 64 + s;
+        if (rank >= 3 && rank <= 5 && (pcaps[opp * 64 + s] & ownPawns) && !(pawnfree[idx] & ~pawnfile[idx] & oppPawns))
+            out.add(side, T_BISHOP_OUTPOST, 1);
+    }
+    const u64 rooks = own & p.pieceb[ROOK];
+    out.add(side, T_MATERIAL + TP_ROOK, Bits::count(rooks));
+    for (u64 b = rooks; b;) {
+        const int s = pullLsb(&b);
+        const u64 a = rookAttacks(occ, s);
+        out.add(side, T_PST + TP_ROOK * 64 + (s ^ flip), 1);
+        out.add(side, T_MOB_ROOK + Bits::count(a & area), 1);
+        units += 3 * Bits::sparse(a & zone);
+        rookReach |= a;
+        const u64 file = FILE_A << fileOf(s);
+        if (!(file & (ownPawns | oppPawns)))
+            out.add(side, T_ROOK_OPEN, 1);
+        else if (!(file & ownPawns))
+            out.add(side, T_ROOK_SEMI_OPEN, 1);
+    }
+    const u64 queens = own & p.pieceb[QUEEN];
+    out.add(side, T_MATERIAL + TP_QUEEN, Bits::count(queens));
+    for (u64 b = queens; b;) {
+        const int s = pullLsb(&b);
+        const u64 a = rookAttacks(occ, s) | bishopAttacks(occ, s);
+        out.add(side, T_PST + TP_QUEEN * 64 + (s ^ flip), 1);
+        out.add(side, T_MOB_QUEEN + Bits::count(a & area), 1);
+        units += 5 * Bits::sparse(a & zone);
+    }
+    out.add(side, T_KING_ATTACK + (units < KING_ATTACK_SIZE ? units : KING_ATTACK_SIZE - 1), 1);
+
+    const u64 enemyMajors = enemy & (p.pieceb[ROOK] | p.pieceb[QUEEN]);
+    if (ownPawnAttacks & enemy & ~oppPawns & ~p.pieceb[KING]) {
+        out.add(side, T_THREAT_BY_PAWN + 0, Bits::sparse(ownPawnAttacks & enemy & p.pieceb[KNIGHT]));
+        out.add(side, T_THREAT_BY_PAWN + 1, Bits::sparse(ownPawnAttacks & enemy & p.pieceb[BISHOP]));
+        out.add(side, T_THREAT_BY_PAWN + 2, Bits::sparse(ownPawnAttacks & enemy & p.pieceb[ROOK]));
+        out.add(side, T_THREAT_BY_PAWN + 3, Bits::sparse(ownPawnAttacks & enemy & p.pieceb[QUEEN]));
+    }
+    if (minorReach & enemyMajors) {
+        out.add(side, T_THREAT_BY_MINOR + 0, Bits::sparse(minorReach & enemy & p.pieceb[ROOK]));
+        out.add(side, T_THREAT_BY_MINOR + 1, Bits::sparse(minorReach & enemy & p.pieceb[QUEEN]));
+    }
+    out.add(side, T_THREAT_BY_ROOK, Bits::sparse(rookReach & enemy & p.pieceb[QUEEN]));
+
+    // The own king: its square and the pawns in front of it.
+    const int k = p.kingpos[side];
+    out.add(side, T_PST + TP_KING * 64 + (k ^ flip), 1);
+    const u64 files = (FILE_A << fileOf(k)) | neighbourFiles(fileOf(k));
+    const u64 ahead1 = pawnsStep(RANK_1 << (8 * rankOf(k)), side), ahead2 = pawnsStep(ahead1, side);
+    out.add(side, T_SHIELD_NEAR, Bits::sparse(files & ahead1 & ownPawns));
+    out.add(side, T_SHIELD_FAR, Bits::sparse(files & ahead2 & ownPawns));
+    if (!((FILE_A << fileOf(k)) & ownPawns)) out.add(side, T_KING_OPEN_FILE, 1);
+}
+
+// How much of the end-game half counts: little when the side ahead in
+// material has no pawn and at most a minor piece more, or with no pawns and
+// equal material; half with bishops of opposite colours alone.
+template <class Bits>
+KELVARIS_ALWAYS_INLINE int endgameScale(const Position& p) {
+    const u64 pawns = p.pieceb[PAWN];
+    if (p.mat == 0 && !pawns) return SCALE_NORMAL / 4;
+    if (p.mat != 0) {
+        const int strong = p.mat > 0 ? WHITE : BLACK;
+        if (!(p.colorb[strong] & pawns)) {
+            int pieces[2];
+            for (int c = 0; c < 2; c++)
+                pieces[c] = 290 * Bits::count(p.colorb[c] & p.pieceb[KNIGHT]) + 310 * Bits::count(p.colorb[c] & p.pieceb[BISHOP]) +
+                            500 * Bits::count(p.colorb[c] & p.pieceb[ROOK]) + 950 * Bits::count(p.colorb[c] & p.pieceb[QUEEN]);
+            if (pieces[strong] - pieces[strong ^ 1] < 400) return SCALE_NORMAL / 4;
+        }
+    }
+    const u64 bishops = p.pieceb[BISHOP];
+    if (!(p.pieceb[KNIGHT] | p.pieceb[ROOK] | p.pieceb[QUEEN]) && Bits::count(p.colorb[WHITE] & bishops) == 1 &&
+        Bits::count(p.colorb[BLACK] & bishops) == 1) {
+        const u64 dark = bishops & DARK_SQUARES;
+        if (dark && dark != bishops) return SCALE_NORMAL / 2;
+    }
+    return SCALE_NORMAL;
+}
+
+template <class Bits>
+KELVARIS_ALWAYS_INLINE int gamePhase(const Position& p) {
+    const int ph = Bits::count(p.pieceb[KNIGHT] | p.pieceb[BISHOP]) + 2 * Bits::count(p.pieceb[ROOK]) +
+                   4 * Bits::count(p.pieceb[QUEEN]);
+    return ph < PHASE_FULL ? ph : PHASE_FULL;
+}
+
+template <class Bits, class Out>
+KELVARIS_ALWAYS_INLINE void allTerms(const Position& p, int side, Out& out) {
+    for (int c = WHITE; c <= BLACK; c++) {
+        pawnTerms<Bits>(p, c, out);
+        pieceTerms<Bits>(p, c, out);
+    }
+    out.add(side, T_TEMPO, 1);
+}
+
+template <class Bits>
+KELVARIS_ALWAYS_INLINE int evalTunedWith(const Position& p, int side) {
+    Sums sums;
+    allTerms<Bits>(p, side, sums);
+    const int32_t diff = sums.sum[WHITE] - sums.sum[BLACK];
+    const int v = blendScore(packedMg(diff), packedEg(diff), gamePhase<Bits>(p), endgameScale<Bits>(p));
+    return side == WHITE ? v : -v;
+}
+
+#if defined(KELVARIS_POPCOUNT_DISPATCH)
+KELVARIS_POPCOUNT_TARGET int evalTunedHard(const Position& p, int side) { return evalTunedWith<HardBits>(p, side); }
+#endif
+
+}  // namespace
+
+int evalTuned(const Position& p, int side) {
+#if defined(KELVARIS_POPCOUNT_DISPATCH)
+    if (hasPopcount) return evalTunedHard(p, side);
+#endif
+    return evalTunedWith<TableBits>(p, side);
+}
+
+void traceTuned(const Position& p, int side, EvalTrace* trace) {
+    std::memset(trace->coef, 0, sizeof(trace->coef));
+    Tracer out{trace};
+    allTerms<TableBits>(p, side, out);
+    trace->phase = gamePhase<TableBits>(p);
+    trace->scale = endgameScale<TableBits>(p);
+}
+
+int scoreTrace(const EvalTrace& trace, const Score* weights, int side) {
+    int mg = 0, eg = 0;
+    for (int i = 0; i < TERM_COUNT; i++) {
+        mg += trace.coef[i] * weights[i].mg;
+        eg += trace.coef[i] * weights[i].eg;
+    }
+    const int v = blendScore(mg, eg, trace.phase, trace.scale);
+    return side == WHITE ? v : -v;
+}
+
+}  // namespace kelvaris
