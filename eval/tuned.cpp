@@ -43,46 +43,62 @@ struct Tracer {
 inline u64 neighbourFiles(int file) {
     return (file > 0 ? FILE_A << (file - 1) : 0) | (file < 7 ? FILE_A << (file + 1) : 0);
 }
-// The rank of square s and every rank behind it, as side sees the board.
-inline u64 ranksUpTo(int side, int s) {
-    const int r = rankOf(s);
-    if (side == WHITE) return r == 7 ? ~0ULL : (1ULL << (8 * (r + 1))) - 1;
-    return ~0ULL << (8 * r);
-}
 inline int distance(int a, int b) {
     const int df = fileOf(a) > fileOf(b) ? fileOf(a) - fileOf(b) : fileOf(b) - fileOf(a);
     const int dr = rankOf(a) > rankOf(b) ? rankOf(a) - rankOf(b) : rankOf(b) - rankOf(a);
     return df > dr ? df : dr;
 }
 
-// Pawns: material, squares, structure and passed pawns.
+inline u64 westOf(u64 b) { return (b & ~FILE_A) >> 1; }
+inline u64 eastOf(u64 b) { return (b & ~FILE_H) << 1; }
+inline u64 fillUp(u64 b) {
+    b |= b << 8;
+    b |= b << 16;
+    return b | b << 32;
+}
+inline u64 fillDown(u64 b) {
+    b |= b >> 8;
+    b |= b >> 16;
+    return b | b >> 32;
+}
+// The squares ahead of b as side moves, b itself included.
+inline u64 fillAhead(u64 b, int side) { return side == WHITE ? fillUp(b) : fillDown(b); }
+// The squares behind b as side moves, b itself left out.
+inline u64 spanBehind(u64 b, int side) { return side == WHITE ? fillDown(b >> 8) : fillUp(b << 8); }
+
+// Pawns: material, squares, structure and passed pawns. The structure is
+// read from whole sets, which costs no branch per pawn.
 template <class Bits, class Out>
 KELVARIS_ALWAYS_INLINE void pawnTerms(const Position& p, int side, Out& out) {
     const int opp = side ^ 1, flip = side == WHITE ? 0 : 56;
     const u64 occ = p.colorb[0] | p.colorb[1];
     const u64 ownPawns = p.colorb[side] & p.pieceb[PAWN], oppPawns = p.colorb[opp] & p.pieceb[PAWN];
     const u64 oppPawnAttacks = pawnsWest(oppPawns, opp) | pawnsEast(oppPawns, opp);
+    const u64 ownPawnAttacks = pawnsWest(ownPawns, side) | pawnsEast(ownPawns, side);
+    const u64 ownFiles = fillUp(ownPawns) | fillDown(ownPawns);
+    const u64 besides = westOf(ownPawns) | eastOf(ownPawns);
     out.add(side, T_MATERIAL + TP_PAWN, Bits::count(ownPawns));
-    for (u64 b = ownPawns; b;) {
+    for (u64 b = ownPawns; b;) out.add(side, T_PST + TP_PAWN * 64 + (pullLsb(&b) ^ flip), 1);
+    // Doubled: an own pawn ahead on the file. Isolated: no own pawn on the
+    // next files. Backward: not isolated, no own pawn on the next files
+    // beside or behind it, and its stop square covered by an enemy pawn.
+    const u64 behindOwn = spanBehind(ownPawns, side);
+    const u64 isolated = ownPawns & ~(westOf(ownFiles) | eastOf(ownFiles));
+    const u64 backward = ownPawns & ~isolated & ~fillAhead(besides, side) & pawnsBehind(oppPawnAttacks, side);
+    out.add(side, T_PAWN_DOUBLED, Bits::sparse(ownPawns & behindOwn));
+    out.add(side, T_PAWN_ISOLATED, Bits::sparse(isolated));
+    out.add(side, T_PAWN_BACKWARD, Bits::sparse(backward));
+    for (u64 b = ownPawns & (ownPawnAttacks | besides); b;) out.add(side, T_PAWN_CONNECTED + rankOf(pullLsb(&b) ^ flip), 1);
+    // Passed: no enemy pawn ahead on its file or the next, and the front one of its file.
+    const u64 stopped = spanBehind(oppPawns | westOf(oppPawns) | eastOf(oppPawns), side);
+    for (u64 b = ownPawns & ~stopped & ~behindOwn; b;) {
         const int s = pullLsb(&b);
-        const int idx = side * 64 + s, rank = rankOf(s ^ flip);
-        const u64 beside = neighbourFiles(fileOf(s)) & ownPawns;
-        out.add(side, T_PST + TP_PAWN * 64 + (s ^ flip), 1);
-        if (pawnfile[idx] & ownPawns) out.add(side, T_PAWN_DOUBLED, 1);
-        if (!beside)
-            out.add(side, T_PAWN_ISOLATED, 1);
-        else if (!(beside & ranksUpTo(side, s)) && (pmoves[idx] & oppPawnAttacks))
-            out.add(side, T_PAWN_BACKWARD, 1);
-        // pcaps of an enemy pawn on s: where own pawns protecting s stand.
-        if ((pcaps[opp * 64 + s] & ownPawns) || (beside & (RANK_1 << (8 * rankOf(s)))))
-            out.add(side, T_PAWN_CONNECTED + rank, 1);
-        // Passed: no enemy pawn ahead on its file or the next, and the front one of its file.
-        if ((pawnfree[idx] & oppPawns) || (pawnfile[idx] & ownPawns)) continue;
+        const int rank = rankOf(s ^ flip);
+        const int stop = s + (side == WHITE ? 8 : -8);
         out.add(side, T_PASSED + rank, 1);
-        if (!(pmoves[idx] & occ)) out.add(side, T_PASSED_FREE + rank, 1);
+        if (!(BIT[stop] & occ)) out.add(side, T_PASSED_FREE + rank, 1);
         const int weight = rank - 2;
         if (weight > 0) {
-            const int stop = s + (side == WHITE ? 8 : -8);
             out.add(side, T_PASSED_OWN_KING + distance(p.kingpos[side], stop), weight);
             out.add(side, T_PASSED_ENEMY_KING + distance(p.kingpos[opp], stop), weight);
         }
@@ -103,6 +119,9 @@ KELVARIS_ALWAYS_INLINE void pieceTerms(const Position& p, int side, Out& out) {
     const u64 area = ~own & ~oppPawnAttacks;
     const int oppKing = p.kingpos[opp];
     const u64 zone = kmoves[oppKing] | BIT[oppKing];
+    // Outposts: ranks 4 to 6, protected by an own pawn, out of reach of every enemy pawn.
+    const u64 outposts = (side == WHITE ? 0x0000FFFFFF000000ULL : 0x000000FFFFFF0000ULL) & ownPawnAttacks &
+                         ~spanBehind(westOf(oppPawns) | eastOf(oppPawns), side);
     int units = 0;
     u64 minorReach = 0, rookReach = 0;
 
@@ -115,11 +134,8 @@ KELVARIS_ALWAYS_INLINE void pieceTerms(const Position& p, int side, Out& out) {
         out.add(side, T_MOB_KNIGHT + Bits::count(a & area), 1);
         units += 2 * Bits::sparse(a & zone);
         minorReach |= a;
-        const int rank = rankOf(s ^ flip);
-        const int idx = side * 64 + s;
-        if (rank >= 3 && rank <= 5 && (pcaps[opp * 64 + s] & ownPawns) && !(pawnfree[idx] & ~pawnfile[idx] & oppPawns))
-            out.add(side, T_KNIGHT_OUTPOST, 1);
     }
+    out.add(side, T_KNIGHT_OUTPOST, Bits::sparse(knights & outposts));
     const u64 bishops = own & p.pieceb[BISHOP];
     const int bishopCount = Bits::count(bishops);
     out.add(side, T_MATERIAL + TP_BISHOP, bishopCount);
@@ -131,11 +147,8 @@ KELVARIS_ALWAYS_INLINE void pieceTerms(const Position& p, int side, Out& out) {
         out.add(side, T_MOB_BISHOP + Bits::count(a & area), 1);
         units += 2 * Bits::sparse(a & zone);
         minorReach |= a;
-        const int rank = rankOf(s ^ flip);
-        const int idx = side * 64 + s;
-        if (rank >= 3 && rank <= 5 && (pcaps[opp * 64 + s] & ownPawns) && !(pawnfree[idx] & ~pawnfile[idx] & oppPawns))
-            out.add(side, T_BISHOP_OUTPOST, 1);
     }
+    out.add(side, T_BISHOP_OUTPOST, Bits::sparse(bishops & outposts));
     const u64 rooks = own & p.pieceb[ROOK];
     out.add(side, T_MATERIAL + TP_ROOK, Bits::count(rooks));
     for (u64 b = rooks; b;) {
