@@ -26,12 +26,12 @@ void applyCommandLine(XboardSession& s, int argc, char** argv) {
                 std::fprintf(stderr, "-hash %s: that much memory cannot be had; %lld MB\n", argv[2],
                              static_cast<long long>(hashSizeMb()));
         } else if (option == 2) {
-            setSkill(s.strength, v);
+            setSkill(s.settings.strength, v);
         } else if (option == 3) {
-            s.strength.limitElo = true;
-            setElo(s.strength, v);
+            s.settings.strength.limitElo = true;
+            setElo(s.settings.strength, v);
         } else {
-            setVariety(s.strength, v);
+            setVariety(s.settings.strength, v);
         }
         argc -= 2;
         argv += 2;

@@ -113,6 +113,7 @@ int setThreadCount(int n) {
 }
 
 int maxThreadCount() { return MAX_THREADS; }
+int threadCount() { return pool.count + 1; }
 
 int searchRoot(const Position& root, Ordering& ordering, SearchLimits& limits, SearchHost* host) {
     SearchThread& t = mainThread();
@@ -172,6 +173,7 @@ NodeCounts searchCounts() {
 
 int setThreadCount(int) { return 1; }
 int maxThreadCount() { return 1; }
+int threadCount() { return 1; }
 
 int searchRoot(const Position& root, Ordering& ordering, SearchLimits& limits, SearchHost* host) {
     SearchThread& t = mainThread();

@@ -22,7 +22,9 @@ static void playLine(SearchThread& t, Move m) {
     }
 }
 
-SearchOutcome launchSearch(Game& g, SearchLimits& limits, SearchHost* host, bool useBook, const Strength& strength) {
+SearchOutcome launchSearch(Game& g, SearchLimits& limits, SearchHost* host, bool useBook,
+                           const EngineSettings& settings) {
+    const Strength& strength = settings.strength;
     SearchOutcome out{0, false, false, 0};
     SearchThread& t = mainThread();
     newSearch(t);
