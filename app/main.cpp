@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     applyCommandLine(xboard, argc, argv);
     // The strength of the command line is the UCI options' start too.
     uci.options.strength = xboard.strength;
+    uci.options.search = xboard.search;
     // The first line chooses the protocol for good: "uci", or xboard, which
     // then reads that line as its first input.
     if (readLine(firstLine, true) != LINE_OK) firstLine[0] = 0;

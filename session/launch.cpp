@@ -22,8 +22,10 @@ static void playLine(SearchThread& t, Move m) {
     }
 }
 
-SearchOutcome launchSearch(Game& g, SearchLimits& limits, SearchHost* host, bool useBook, const Strength& strength) {
+SearchOutcome launchSearch(Game& g, SearchLimits& limits, SearchHost* host, bool useBook, const Strength& strength,
+                           SearchProfile profile) {
     SearchOutcome out{0, false, false, 0};
+    limits.profile = profile;
     SearchThread& t = mainThread();
     newSearch(t);
     limits.starttime = getTime();

@@ -19,8 +19,8 @@ struct SearchOutcome {
 // clock starts now (limits.starttime), the search counters start at 0. With
 // useBook the book is asked first. A strength level or variety limits the
 // search and chooses the move. The main thread's principal variation
-// starts with the move returned.
+// starts with the move returned. The profile chooses the search that runs.
 SearchOutcome launchSearch(Game& g, SearchLimits& limits, SearchHost* host, bool useBook,
-                           const Strength& strength = Strength{});
+                           const Strength& strength = Strength{}, SearchProfile profile = SearchProfile::Classic);
 
 }  // namespace kelvaris

@@ -26,6 +26,7 @@ void answerUci() {
     std::printf("option name UCI_Elo type spin default %d min %d max %d\n", elo.max, elo.min, elo.max);
     std::printf("option name Skill Level type spin default %d min 0 max %d\n", FULL_SKILL, FULL_SKILL);
     std::printf("option name Variety type spin default 0 min 0 max %d\n", MAX_VARIETY);
+    std::printf("option name Search type combo default classic var classic var extended\n");
     std::printf("uciok\n");
 }
 
@@ -86,6 +87,8 @@ void setOption(UciSession& u, char* args) {
         if (number()) setSkill(o.strength, v);
     } else if (sameName(name, "Variety")) {
         if (number()) setVariety(o.strength, v);
+    } else if (sameName(name, "Search")) {
+        if (!readProfile(setting, &o.search)) std::printf("info string option Search wants classic or extended\n");
     } else if (sameName(name, "Clear Hash")) {
         clearTables();
     } else {

@@ -22,6 +22,7 @@ struct UciOptions {
     int multiPv = 1;                     // "MultiPV": lines searched and shown
     int analyseMode = 0;                 // "UCI_AnalyseMode": no book, no level, no variety
     Strength strength;                   // "Skill Level", "UCI_LimitStrength", "UCI_Elo", "Variety"
+    SearchProfile search = SearchProfile::Classic;  // "Search": classic or extended
 };
 
 struct UciSession final : SearchHost {

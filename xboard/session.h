@@ -23,6 +23,7 @@ struct XboardSession final : SearchHost {
     int post = 1;        // thinking output
     int ponder = 0;      // pondering allowed
     Strength strength;   // from the command line
+    SearchProfile search = SearchProfile::Classic;  // from the command line
     int pondering = 0;   // a ponder search runs and no hit has come yet
     Move pon = 0;        // the guessed reply while it stands on the board
     char irbuf[INPUT_LINE_SIZE + 1];  // a line left for the loop, with its line end

@@ -84,7 +84,8 @@ TEST(Uci, HandshakeNamesTheEngineAsTheFeatureLineDoes) {
                               "option name UCI_LimitStrength type check default false",
                               "option name UCI_Elo (measured range)",
                               "option name Skill Level type spin default 20 min 0 max 20",
-                              "option name Variety type spin default 0 min 0 max 100"}));
+                              "option name Variety type spin default 0 min 0 max 100",
+                              "option name Search type combo default classic var classic var extended"}));
     // Unknown words before a command are skipped; unknown lines and the
     // commands that print nothing print nothing.
     EXPECT_TRUE(e.sync({"debug on", "register later", "xboard", "stop", "ponderhit", "ucinewgame",
