@@ -26,6 +26,7 @@ SearchOutcome launchSearch(Game& g, SearchLimits& limits, SearchHost* host, bool
                            const EngineSettings& settings) {
     const Strength& strength = settings.strength;
     SearchOutcome out{0, false, false, 0};
+    limits.profile = settings.search;
     SearchThread& t = mainThread();
     newSearch(t);
     limits.starttime = getTime();

@@ -29,6 +29,9 @@ static bool setHash(int64_t mb) {
 static const UciOption* optionRows(int* count) {
     using S = UciSession;
     using V = const OptionValue&;
+    // In the order of SearchProfile's values.
+    static const char* const searchNames[] = {profileName(SearchProfile::Classic), profileName(SearchProfile::Extended),
+                                              nullptr};
     static const UciOption rows[] = {
         checkOption("Ponder", [](const S& u) { return numberValue(u.options.ponder); },
                     [](S& u, V v) { u.options.ponder = static_cast<int>(v.number); return true; }),
@@ -57,6 +60,11 @@ static const UciOption* optionRows(int* count) {
                    [](S& u, V v) { setSkill(u.settings.strength, v.number); return true; }),
         spinOption("Variety", 0, MAX_VARIETY, [](const S& u) { return numberValue(u.settings.strength.variety); },
                    [](S& u, V v) { setVariety(u.settings.strength, v.number); return true; }),
+        comboOption("Search", searchNames, [](const S& u) { return numberValue(static_cast<int>(u.settings.search)); },
+                    [](S& u, V v) {
+                        u.settings.search = static_cast<SearchProfile>(v.number);
+                        return true;
+                    }),
     };
     *count = sizeof(rows) / sizeof(rows[0]);
     return rows;

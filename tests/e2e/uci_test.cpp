@@ -85,7 +85,8 @@ TEST(Uci, HandshakeNamesTheEngineAsTheFeatureLineDoes) {
                               "option name UCI_LimitStrength type check default false",
                               "option name UCI_Elo (measured range)",
                               "option name Skill Level type spin default 20 min 0 max 20",
-                              "option name Variety type spin default 0 min 0 max 100"}));
+                              "option name Variety type spin default 0 min 0 max 100",
+                              "option name Search type combo default classic var classic var extended"}));
     // Unknown words before a command are skipped; unknown lines and the
     // commands that print nothing print nothing.
     EXPECT_TRUE(e.sync({"debug on", "register later", "xboard", "stop", "ponderhit", "ucinewgame"}).empty());
@@ -107,7 +108,7 @@ TEST(Uci, HandshakeNamesTheEngineAsTheFeatureLineDoes) {
 // The option lines give the values in force as their defaults: those of the
 // command line at first, then those set.
 TEST(Uci, OptionLinesShowTheValuesInForce) {
-    Uci e("", {"-threads", "2", "-hash", "16", "-skill", "5", "-variety", "30"});
+    Uci e("", {"-threads", "2", "-hash", "16", "-skill", "5", "-variety", "30", "-search", "extended"});
     auto defaults = [](const Lines& lines) {
         Lines d;
         const std::regex option("^option name (.+) type [a-z]+ default (\\S+).*$");
@@ -119,18 +120,18 @@ TEST(Uci, OptionLinesShowTheValuesInForce) {
     };
     const Lines fromCommandLine = {"Ponder=false", "OwnBook=true", "Move Overhead=50", "Threads=2", "Hash=16",
                                    "MultiPV=1", "UCI_AnalyseMode=false", "UCI_LimitStrength=false",
-                                   "UCI_Elo=2240", "Skill Level=5", "Variety=30"};
+                                   "UCI_Elo=2240", "Skill Level=5", "Variety=30", "Search=extended"};
     EXPECT_EQ(defaults(e.handshake), fromCommandLine);
     e.sync({"setoption name Threads value 3", "setoption name Hash value 8", "setoption name MultiPV value 4",
             "setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1600",
-            "setoption name Ponder value true"});
+            "setoption name Ponder value true", "setoption name Search value classic"});
     e.send("uci");
     auto again = e.pipe->expectLine("uciok", REPLY_MS);
     ASSERT_TRUE(again) << again.describe();
     EXPECT_EQ(defaults(again.skipped),
               (Lines{"Ponder=true", "OwnBook=true", "Move Overhead=50", "Threads=3", "Hash=8", "MultiPV=4",
                      "UCI_AnalyseMode=false", "UCI_LimitStrength=true", "UCI_Elo=1600", "Skill Level=5",
-                     "Variety=30"}));
+                     "Variety=30", "Search=classic"}));
     // A rating on the command line turns the rating on.
     Uci rated("", {"-elo", "1800"});
     const Lines d = defaults(rated.handshake);
