@@ -27,7 +27,9 @@ void applyCommandLine(XboardSession& s, int argc, char** argv) {
         if (!readInt64(argv[2], &v)) {
             std::fprintf(stderr, "%s wants a number: %s\n", argv[1], argv[2]);
         } else if (option == 0) {
-            setThreadCount(clampInt(v, 1, MAX_THREADS));
+            const int wanted = clampInt(v, 1, maxThreadCount());
+            if (setThreadCount(wanted) != wanted)
+                std::fprintf(stderr, "-threads %s: that many threads cannot be had; %d\n", argv[2], threadCount());
         } else if (option == 1) {
             if (!setHashSize(v))
                 std::fprintf(stderr, "-hash %s: that much memory cannot be had; %lld MB\n", argv[2],

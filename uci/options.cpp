@@ -14,7 +14,7 @@ namespace kelvaris {
 static bool setThreads(int64_t n) {
     const int running = setThreadCount(static_cast<int>(n));
     if (running == n) return true;
-    std::printf("info string Threads %lld cannot be had; %d search\n", static_cast<long long>(n), running);
+    std::printf("info string Threads %lld cannot be had; the search keeps its %d\n", static_cast<long long>(n), running);
     return false;
 }
 

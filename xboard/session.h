@@ -19,7 +19,6 @@ struct XboardSession final : SearchHost {
     int ttime = 30000;   // engine's clock, centiseconds
     int st = 0;          // seconds per move, 0 off
     int mps = 0;         // moves per control, 0 the whole game
-    int base = 5;        // minutes; kept for the record
     int inc = 0;         // increment, milliseconds
     int post = 1;        // thinking output
     int ponder = 0;      // pondering allowed

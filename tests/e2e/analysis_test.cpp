@@ -106,6 +106,24 @@ TEST(Analysis, LevelsLimitTheSearchAndAnalysisIgnoresThem) {
     EXPECT_GT(s.total, 2000u) << "not the level's node limit";
 }
 
+// A level searches as it was measured, on the main thread alone: with four
+// threads it reaches the same depths with the same nodes as with one.
+TEST(Analysis, ALevelSearchesAlikeWithAnyNumberOfThreads) {
+    auto depths = [](const std::string& threads) {
+        Uci e;
+        e.sync({"setoption name Skill Level value 0", "setoption name Threads value " + threads});
+        const Search s = e.go("position startpos moves e2e4 e7e5", "go wtime 60000 btime 60000");
+        EXPECT_TRUE(s.ok);
+        std::vector<std::string> seen;
+        for (const Info& i : s.info) seen.push_back(std::to_string(i.depth) + ":" + std::to_string(i.nodes));
+        seen.push_back("total " + std::to_string(s.total));
+        return seen;
+    };
+    const auto one = depths("1");
+    ASSERT_GE(one.size(), 5u) << "a level still looks a few plies ahead";
+    EXPECT_EQ(depths("4"), one);
+}
+
 // xboard mode takes its level from the command line.
 TEST(Analysis, XboardTakesItsLevelFromTheCommandLine) {
     kelvaris_test::Session weak({"-skill", "2"});
