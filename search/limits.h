@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include "board/moves.h"
+#include "search/profile.h"
 
 namespace kelvaris {
 
@@ -30,6 +31,7 @@ struct SearchLimits {
     bool fixedTime = false;
     int multiPv = 1;                        // lines searched and reported, 1..MAX_MULTIPV
     int rootMoveCount = 0;                  // 0: every legal move
+    SearchProfile profile = SearchProfile::Classic;
     Move rootMoves[MAX_ROOT_MOVES];
 };
 

@@ -54,13 +54,14 @@ static struct Pool {
 // A helper's search: iterative deepening, skipping its depths, until the
 // main thread stops it; past the main thread's depth limit too, so that it
 // helps to the end. It reads no clock and no input.
+template <SearchProfile P>
 static void helperSearch(Helper& h) {
     SearchThread& t = h.thread;
     const u64 ch = checkersOf(t, t.onmove);
     for (t.iter = 1; t.iter <= MAX_SEARCH_DEPTH; t.iter++) {
         if (t.iter > 1 && skipsDepth(h.index, t.iter)) continue;
         t.noabort = 0;
-        t.value[t.iter] = search(t, ch, t.onmove, t.iter, 0, -INF, INF, 1, 0);
+        t.value[t.iter] = search<P>(t, ch, t.onmove, t.iter, 0, -INF, INF, 1, 0);
         if (aborted(t)) break;
     }
     publishCounts(t);
@@ -74,7 +75,10 @@ static void helperMain(Helper* h, uint64_t seen) {
             if (pool.quit) return;
             seen = pool.generation;
         }
-        helperSearch(*h);
+        if (h->thread.limits->profile == SearchProfile::Extended)
+            helperSearch<SearchProfile::Extended>(*h);
+        else
+            helperSearch<SearchProfile::Classic>(*h);
         {
             std::lock_guard<std::mutex> l(pool.lock);
             if (--pool.busy == 0) pool.idle.notify_all();
@@ -113,6 +117,7 @@ int setThreadCount(int n) {
 }
 
 int maxThreadCount() { return MAX_THREADS; }
+int threadCount() { return pool.count + 1; }
 
 int searchRoot(const Position& root, Ordering& ordering, SearchLimits& limits, SearchHost* host) {
     SearchThread& t = mainThread();
@@ -172,6 +177,7 @@ NodeCounts searchCounts() {
 
 int setThreadCount(int) { return 1; }
 int maxThreadCount() { return 1; }
+int threadCount() { return 1; }
 
 int searchRoot(const Position& root, Ordering& ordering, SearchLimits& limits, SearchHost* host) {
     SearchThread& t = mainThread();

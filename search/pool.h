@@ -18,6 +18,8 @@ SearchThread& mainThread();
 int setThreadCount(int n);
 // MAX_THREADS, or 1 in builds without threads.
 int maxThreadCount();
+// The threads that search now, the main one included.
+int threadCount();
 
 // Searches root within limits: the main thread starts from the ordering
 // memory given and leaves its own in it when it is done; the helpers start

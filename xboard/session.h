@@ -5,13 +5,14 @@
 #include "platform/input.h"
 #include "search/thread.h"
 #include "session/game.h"
-#include "session/strength.h"
+#include "session/settings.h"
 
 namespace kelvaris {
 
 struct XboardSession final : SearchHost {
     Game& game;
     Book& book;          // learnt at start-up and on every "new"
+    EngineSettings& settings;  // shared with the UCI front end
     int engine = -1;     // side the engine plays, -1 none
     int sd = 32;         // depth limit
     int newGameSd = 32;  // the depth limit every new game starts with
@@ -22,7 +23,6 @@ struct XboardSession final : SearchHost {
     int inc = 0;         // increment, milliseconds
     int post = 1;        // thinking output
     int ponder = 0;      // pondering allowed
-    Strength strength;   // from the command line
     int pondering = 0;   // a ponder search runs and no hit has come yet
     Move pon = 0;        // the guessed reply while it stands on the board
     char irbuf[INPUT_LINE_SIZE + 1];  // a line left for the loop, with its line end
@@ -34,7 +34,7 @@ struct XboardSession final : SearchHost {
     int wantCores = 0;
     int64_t wantMemory = 0;
 
-    XboardSession(Game& g, Book& b) : game(g), book(b) { irbuf[0] = 0; }
+    XboardSession(Game& g, Book& b, EngineSettings& e) : game(g), book(b), settings(e) { irbuf[0] = 0; }
 
     // The search's look at the input: a waiting line stops a normal search,
     // and is read at once during a ponder search.

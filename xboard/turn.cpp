@@ -62,7 +62,7 @@ int calc(XboardSession& s, int depthLimit, int timeLeft) {
     }
     static SearchLimits limits;
     limits = xboardLimits(s, depthLimit, timeLeft, gamePly(p));
-    const SearchOutcome out = launchSearch(s.game, limits, &s, true, s.strength);
+    const SearchOutcome out = launchSearch(s.game, limits, &s, true, s.settings);
     s.pondering = 0;
     const SearchThread& t = mainThread();
 

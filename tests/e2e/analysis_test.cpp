@@ -15,7 +15,7 @@ using namespace uci_session;
 
 TEST(Analysis, MultiPvGivesOrderedDistinctLinesAtEveryDepth) {
     Uci e;
-    EXPECT_TRUE(e.sync({"setoption name MultiPV value 3"}).empty());
+    EXPECT_EQ(e.sync({"setoption name MultiPV value 3"}), Lines{"info string option MultiPV set to 3"});
     const Search s = e.go(std::string("position fen ") + kKiwipete, "go depth 5");
     ASSERT_TRUE(s.ok);
     for (int depth = 1; depth <= 5; depth++) {
@@ -88,7 +88,7 @@ TEST(Analysis, LevelsLimitTheSearchAndAnalysisIgnoresThem) {
          {Lines{"setoption name Skill Level value 0"}, Lines{"setoption name Skill Level value 12"},
           Lines{"setoption name Skill Level value 20", "setoption name UCI_LimitStrength value true",
                 "setoption name UCI_Elo value 1000"}}) {
-        EXPECT_TRUE(e.sync(level).empty()) << level.back();
+        EXPECT_EQ(e.sync(level).size(), level.size()) << level.back() << ": one confirmation each";
         std::string moves;
         for (int ply = 0; ply < 6; ply++) {
             const Search s = e.go("position startpos moves" + moves, "go wtime 60000 btime 60000");
@@ -99,7 +99,7 @@ TEST(Analysis, LevelsLimitTheSearchAndAnalysisIgnoresThem) {
         }
     }
     // In analysis the engine shows its own judgement at full depth.
-    EXPECT_TRUE(e.sync({"setoption name UCI_AnalyseMode value true"}).empty());
+    EXPECT_EQ(e.sync({"setoption name UCI_AnalyseMode value true"}), Lines{"info string option UCI_AnalyseMode set to true"});
     const Search s = e.go("position startpos", "go depth 6");
     ASSERT_TRUE(s.ok);
     EXPECT_EQ(s.info.back().depth, 6);

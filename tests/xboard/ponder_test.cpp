@@ -47,7 +47,7 @@ TEST(Doponder, PlaysTheSecondMoveOfTheLastLineWhenTheRecordHasRoomForTheAnswer) 
         {"a guess that leaves no reply", "6k1/5ppp/8/8/8/8/8/R3K3 w - - 0 20", 0, "a1a8", true, 4, false},
     };
     freshGame();
-    XboardSession s(testGame(), testBook());
+    XboardSession s(testGame(), testBook(), testSettings());
     SearchThread& t = mainThread();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
