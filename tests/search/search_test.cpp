@@ -112,7 +112,7 @@ TEST(TimeBudget, ClockSettingsGiveSoftAndHardLimits) {
     for (const auto& c : cases) {
         setPosition(c.fen);
         SearchLimits limits;
-        setTimeBudget(limits, plyIndex(pos), c.timeLeft, c.mps, c.incMs, c.st);
+        setTimeBudget(limits, gamePly(pos), c.timeLeft, c.mps, c.incMs, c.st);
         EXPECT_EQ(limits.searchtime, c.searchtime) << c.what;
         EXPECT_EQ(limits.maxtime, c.maxtime) << c.what;
     }

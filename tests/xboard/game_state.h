@@ -67,6 +67,7 @@ inline std::string gameDifference(const Game& a, const Game& b) {
     KELVARIS_SAME_FIELD(pos.mat);
     KELVARIS_SAME_FIELD(pos.hashb);
     KELVARIS_SAME_FIELD(pos.setupPly);
+    KELVARIS_SAME_FIELD(pos.labelPly);
     KELVARIS_SAME_FIELD(pos.mstack);
     KELVARIS_SAME_FIELD(pos.hstack);
     KELVARIS_SAME_FIELD(ordering.killer);
