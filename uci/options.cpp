@@ -21,6 +21,7 @@ void answerUci() {
     std::printf("option name Clear Hash type button\n");
     std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_UCI_MULTIPV);
     std::printf("option name UCI_AnalyseMode type check default false\n");
+    std::printf("option name UCI_Chess960 type check default false\n");
     const EloRange elo = eloRange();
     std::printf("option name UCI_LimitStrength type check default false\n");
     std::printf("option name UCI_Elo type spin default %d min %d max %d\n", elo.max, elo.min, elo.max);
@@ -76,6 +77,8 @@ void setOption(UciSession& u, char* args) {
         if (number()) o.multiPv = clampInt(v, 1, MAX_UCI_MULTIPV);
     } else if (sameName(name, "UCI_AnalyseMode")) {
         check(&o.analyseMode);
+    } else if (sameName(name, "UCI_Chess960")) {
+        check(&o.chess960);
     } else if (sameName(name, "UCI_LimitStrength")) {
         int on = o.strength.limitElo;
         check(&on);

@@ -81,6 +81,7 @@ TEST(Uci, HandshakeNamesTheEngineAsTheFeatureLineDoes) {
                               "option name Clear Hash type button",
                               "option name MultiPV type spin default 1 min 1 max 16",
                               "option name UCI_AnalyseMode type check default false",
+                              "option name UCI_Chess960 type check default false",
                               "option name UCI_LimitStrength type check default false",
                               "option name UCI_Elo (measured range)",
                               "option name Skill Level type spin default 20 min 0 max 20",
