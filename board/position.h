@@ -31,6 +31,7 @@ struct Position {
     int32_t mat;     // material balance, white's point of view
     u64 hashb;       // piece-square part of the key
     int setupPly;    // ply index of the last set-up: take-backs never go below it
+    int labelPly;    // the game's ply, as the FEN's move number counts it, at ply index 0
     int chess960;    // castling as Chess960 plays it, by the rules in castle
     Castling castle[4];      // by right: white king side, black king side, white queen side, black queen side
     uint16_t crevoke[64];    // the flags a move from or onto each square leaves: a rook gone from home loses its right
@@ -61,6 +62,9 @@ static_assert(PLY_MASK + 1 == RECORD_SIZE, "the ply index addresses the record")
 constexpr int MAX_GAME_PLY = RECORD_SIZE - 1 - 64;
 
 inline int plyIndex(const Position& p) { return p.count & PLY_MASK; }
+// The ply the game is at by its move numbers: a label only, which the
+// record's room does not depend on.
+inline int gamePly(const Position& p) { return p.labelPly + plyIndex(p); }
 inline int halfmoves(const Position& p) { return p.count >> HALFMOVE_SHIFT; }
 inline u64 occupied(const Position& p) { return p.colorb[0] | p.colorb[1]; }
 
@@ -123,10 +127,11 @@ int fenRead(const char* text, FenBoard* out, bool chess960 = false);
 // Sets up the position from FEN text. On anything but FEN_OK the position is
 // left as it was. Rights and en-passant squares the board cannot back are
 // dropped; a halfmove counter above 100 counts as 100 (the fifty-move rule
-// applies from there), a fullmove number of 0 as 1, and one beyond the game
-// record's room as the last it has. With chess960 the rights are read and
-// played as Chess960 has them, for a king and rooks anywhere on their first
-// rank.
+// applies from there) and a fullmove number of 0 as 1. The move number is
+// a label: the record starts at ply index 0 (white to move) or 1 whatever it
+// says, so every position has the whole record to be played on. With
+// chess960 the rights are read and played as Chess960 has them, for a king
+// and rooks anywhere on their first rank.
 int _parse_fen(Position& p, const char* text, bool chess960 = false);
 // The FEN text of the position into out (at least FEN_TEXT_SIZE bytes);
 // returns out. The rights of a Chess960 position are written in style (X-FEN

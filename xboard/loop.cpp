@@ -133,7 +133,10 @@ int XboardSession::inputCheck(SearchLimits& limits) {
 
 // The settings that must wait for the end of a search.
 static void applyEngineSettings(XboardSession& s) {
-    if (s.wantCores > 0) setThreadCount(s.wantCores);
+    if (s.wantCores > 0) {
+        const int wanted = s.wantCores < maxThreadCount() ? s.wantCores : maxThreadCount();
+        if (setThreadCount(wanted) != wanted) printError("threads cannot be had", "cores");
+    }
     // The tables share the memory the GUI grants with the rest of the
     // engine, which needs a few megabytes.
     if (s.wantMemory > 0 && !setHashSize(s.wantMemory > 8 ? s.wantMemory - 4 : MIN_HASH_MB))

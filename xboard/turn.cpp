@@ -61,8 +61,8 @@ int calc(XboardSession& s, int depthLimit, int timeLeft) {
         return CALC_RECORD_FULL;
     }
     static SearchLimits limits;
-    limits = xboardLimits(s, depthLimit, timeLeft, plyIndex(p));
-    const SearchOutcome out = launchSearch(s.game, limits, &s, true, s.strength);
+    limits = xboardLimits(s, depthLimit, timeLeft, gamePly(p));
+    const SearchOutcome out = launchSearch(s.game, limits, &s, true, s.settings);
     s.pondering = 0;
     const SearchThread& t = mainThread();
 

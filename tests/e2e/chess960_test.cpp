@@ -30,7 +30,7 @@ bool mentionsIllegal(const Lines& lines) {
 
 TEST(Chess960Uci, CastlingIsTheKingTakingItsRookBothWays) {
     Uci e;
-    EXPECT_TRUE(e.sync({"setoption name UCI_Chess960 value true"}).empty());
+    EXPECT_EQ(e.sync({"setoption name UCI_Chess960 value true"}), Lines{"info string option UCI_Chess960 set to true"});
     const Search mate = e.go(std::string("position fen ") + MATE_BY_CASTLING, "go depth 3");
     EXPECT_EQ(mate.best, "f1h1");
     ASSERT_FALSE(mate.info.empty());
@@ -48,7 +48,7 @@ TEST(Chess960Uci, CastlingIsTheKingTakingItsRookBothWays) {
     EXPECT_FALSE(mentionsIllegal(e.sync({"position fen rk6/8/8/8/8/8/8/4K3 b kq - 0 1 moves b8a8 e1e2 d8e8"})));
 
     // Without the option the same texts are normal chess again.
-    EXPECT_TRUE(e.sync({"setoption name UCI_Chess960 value false"}).empty());
+    EXPECT_EQ(e.sync({"setoption name UCI_Chess960 value false"}), Lines{"info string option UCI_Chess960 set to false"});
     EXPECT_FALSE(mentionsIllegal(e.sync({opening + " e1g1 f8e7 f1e1"})));
     EXPECT_TRUE(mentionsIllegal(e.sync({opening + " e1h1"})));
     EXPECT_NE(e.go(std::string("position fen ") + MATE_BY_CASTLING, "go depth 3").best, "f1h1");
