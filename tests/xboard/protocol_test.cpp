@@ -376,12 +376,12 @@ TEST(Counts, HeldLinesComeBeforeFurtherInput) {
     pushLine(s->held, "force\n");
     SearchLimits limits;
     EXPECT_EQ(s->inputCheck(limits), 1);
-    EXPECT_EQ(input(*s, WHITE), LOOP_GO_ON);
+    EXPECT_EQ(input(*s, WHITE), STEP_GO_ON);
     EXPECT_EQ(s->sd, 7);
-    EXPECT_EQ(input(*s, WHITE), LOOP_GO_ON) << "force";
+    EXPECT_EQ(input(*s, WHITE), STEP_GO_ON) << "force";
     EXPECT_EQ(s->sd, 7);
     EXPECT_FALSE(lineQueued(s->held));
-    EXPECT_EQ(input(*s, WHITE), LOOP_GO_ON);
+    EXPECT_EQ(input(*s, WHITE), STEP_GO_ON);
     EXPECT_EQ(s->sd, 9);
     EXPECT_EQ(s->inputCheck(limits), 0) << "nothing waits";
 }
