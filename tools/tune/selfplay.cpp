@@ -32,35 +32,6 @@
 
 using namespace kelvaris;
 
-static std::string fenOf(const Position& p) {
-    std::string f;
-    for (int rank = 7; rank >= 0; rank--) {
-        int empty = 0;
-        for (int file = 0; file < 8; file++) {
-            const int s = 8 * rank + file;
-            if (!((p.colorb[0] | p.colorb[1]) & BIT[s])) {
-                empty++;
-                continue;
-            }
-            if (empty) f += static_cast<char>('0' + empty);
-            empty = 0;
-            const char c = pieceChar[identPiece(p, s)];
-            f += (p.colorb[BLACK] & BIT[s]) ? static_cast<char>(c - 'A' + 'a') : c;
-        }
-        if (empty) f += static_cast<char>('0' + empty);
-        if (rank) f += '/';
-    }
-    f += p.onmove == WHITE ? " w " : " b ";
-    std::string rights;
-    if (p.flags & CASTLE_WK) rights += 'K';
-    if (p.flags & CASTLE_WQ) rights += 'Q';
-    if (p.flags & CASTLE_BK) rights += 'k';
-    if (p.flags & CASTLE_BQ) rights += 'q';
-    f += rights.empty() ? "-" : rights;
-    f += " - " + std::to_string(halfmoves(p)) + " " + std::to_string(1 + plyIndex(p) / 2);
-    return f;
-}
-
 static SearchThread t;
 
 // Searches the side to move; returns its move (0 if none) and its score.
@@ -70,7 +41,7 @@ static Move searchMove(uint64_t nodes, int* score) {
     limits.nodes = nodes;
     setNoBudget(limits);
     limits.starttime = getTime();
-    think(t, checkersOf(t, t.onmove), limits, nullptr);
+    think(t, checkersOf(t, t.onmove), limits, nullptr, nodes);
     // The line of the last iteration that got through a root move.
     if (t.lineCount == 0 || t.lines[0].length == 0) return 0;
     *score = t.lines[0].value;
@@ -116,7 +87,10 @@ static bool playGame(std::mt19937_64& rng, uint64_t nodes, std::string* out) {
             winner = -1;
         }
         drawPlies = (score <= 10 && score >= -10) ? drawPlies + 1 : 0;
-        if (quiet(m)) fens.push_back(fenOf(t));
+        if (quiet(m)) {
+            char fen[FEN_TEXT_SIZE];
+            fens.push_back(fenWrite(t, fen));
+        }
         if (winPlies >= 8) {
             result = winner == WHITE ? 1 : 0;
             break;
