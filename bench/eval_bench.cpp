@@ -2,7 +2,7 @@
 // search scores a leaf) against the tuned one, over the positions two plies
 // below each bench position.
 //
-//   eval_bench [ROUNDS]
+//   eval_bench [ROUNDS]   (each evaluation is timed five times over ROUNDS passes; the best counts)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -69,12 +69,17 @@ int main(int argc, char** argv) {
         if (_parse_fen(p, b.fen) == FEN_OK) collect(p, 2, &boards);
     }
     long long a = 0, b = 0;
-    // Once each to warm the caches, then measured.
-    perSecond(boards, p, 1, [](const Position& q, int side) { return eval(q, side) + (side == WHITE ? q.mat : -q.mat); }, &a);
-    const double classic = perSecond(
-        boards, p, rounds, [](const Position& q, int side) { return eval(q, side) + (side == WHITE ? q.mat : -q.mat); }, &a);
-    perSecond(boards, p, 1, [](const Position& q, int side) { return evalTuned(q, side); }, &b);
-    const double tuned = perSecond(boards, p, rounds, [](const Position& q, int side) { return evalTuned(q, side); }, &b);
+    auto classicScore = [](const Position& q, int side) { return eval(q, side) + (side == WHITE ? q.mat : -q.mat); };
+    auto tunedScore = [](const Position& q, int side) { return evalTuned(q, side); };
+    // Turn about, and the best of five of each: other work on the machine
+    // only ever slows a run down.
+    double classic = 0, tuned = 0;
+    for (int i = 0; i < 5; i++) {
+        const double c = perSecond(boards, p, rounds, classicScore, &a);
+        const double t = perSecond(boards, p, rounds, tunedScore, &b);
+        if (c > classic) classic = c;
+        if (t > tuned) tuned = t;
+    }
     std::printf("positions %zu x %d rounds\n", boards.size(), rounds);
     std::printf("classic  %8.2f M evaluations/s  (checksum %lld)\n", classic / 1e6, a);
     std::printf("tuned    %8.2f M evaluations/s  (checksum %lld)\n", tuned / 1e6, b);

@@ -163,6 +163,10 @@ double fitWeights(const Dataset& d, double k, Weights* w, const FitOptions& o) {
             }
             g1 /= n;
             g2 /= n;
+            if (j >= T_MATERIAL + 5) {
+                g1 += 2 * o.shrink * w->mg[j];
+                g2 += 2 * o.shrink * w->eg[j];
+            }
             mmg[j] = beta1 * mmg[j] + (1 - beta1) * g1;
             vmg[j] = beta2 * vmg[j] + (1 - beta2) * g1 * g1;
             meg[j] = beta1 * meg[j] + (1 - beta1) * g2;

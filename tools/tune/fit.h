@@ -32,8 +32,11 @@ double fitScale(const Dataset& d, const Weights& w, int threads);
 double fitClassicScale(const Dataset& d);
 
 struct FitOptions {
-    int epochs = 2000;
+    int epochs = 1000;
     double rate = 1.0;        // Adam's step, centipawns
+    // Pull of every weight but material towards 0, per centipawn squared:
+    // weights that few positions meet stay small instead of fitting noise.
+    double shrink = 0;
     int threads = 2;
     int reportEvery = 100;    // epochs; 0: no report
     FILE* report = nullptr;   // where the losses go

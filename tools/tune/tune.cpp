@@ -2,13 +2,15 @@
 // table as code.
 //
 //   tune [options] DATA > eval/tuned_weights.h
-//     -e N   epochs of full-batch gradient descent (default 2000)
+//     -e N   epochs of full-batch gradient descent (default 1000)
 //     -r X   step of the descent in centipawns (default 1)
 //     -l X   weight of the game result in the target, the rest is the
 //            oracle's score (default 0.5); positions without an oracle
 //            score use the result alone
 //     -j N   threads (default 2)
 //     -k N   every N-th position is held out of the fit, to measure it (default 10)
+//     -g X   pull of the weights (all but material) towards 0, per
+//            centipawn squared (default 1e-9): rare terms stay small
 //     -c     start from the table the engine has, not from material alone
 // DATA lines: "FEN | result for White | oracle's expected score for White or -".
 // The losses go to standard error.
@@ -28,7 +30,7 @@ using namespace kelvaris;
 using namespace kelvaris_tune;
 
 static int usage() {
-    std::fprintf(stderr, "usage: tune [-e epochs] [-r rate] [-l lambda] [-j threads] [-k holdout] [-c] DATA\n");
+    std::fprintf(stderr, "usage: tune [-e epochs] [-r rate] [-l lambda] [-j threads] [-k holdout] [-g shrink] [-c] DATA\n");
     return 2;
 }
 
@@ -38,13 +40,15 @@ int main(int argc, char** argv) {
     int holdout = 10;
     bool fromCurrent = false;
     int opt;
-    while ((opt = getopt(argc, argv, "e:r:l:j:k:c")) != -1) {
+    o.shrink = 1e-9;
+    while ((opt = getopt(argc, argv, "e:r:l:j:k:g:c")) != -1) {
         switch (opt) {
             case 'e': o.epochs = std::atoi(optarg); break;
             case 'r': o.rate = std::atof(optarg); break;
             case 'l': lambda = std::atof(optarg); break;
             case 'j': o.threads = std::atoi(optarg); break;
             case 'k': holdout = std::atoi(optarg); break;
+            case 'g': o.shrink = std::atof(optarg); break;
             case 'c': fromCurrent = true; break;
             default: return usage();
         }
@@ -88,8 +92,8 @@ int main(int argc, char** argv) {
                  logLoss(held, w, after, o.threads), static_cast<unsigned long long>((getTime() - start) / 1000));
 
     char note[160];
-    std::snprintf(note, sizeof note, "%zu positions, lambda %.2f, %d epochs, k %.4f", train.samples.size(), lambda,
-                  o.epochs, k);
+    std::snprintf(note, sizeof note, "%zu positions, lambda %.2f, shrink %g, %d epochs, k %.4f", train.samples.size(),
+                  lambda, o.shrink, o.epochs, k);
     printTable(stdout, w, note);
     return 0;
 }
