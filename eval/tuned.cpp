@@ -105,6 +105,38 @@ KELVARIS_ALWAYS_INLINE void pawnTerms(const Position& p, int side, Out& out) {
     }
 }
 
+// The pieces of one kind: material, squares, mobility and the attack units
+// on the enemy king zone (a minor piece 2 a square, a rook 3, a queen 5).
+// Returns every square they attack.
+template <class Bits, int KIND, class Out>
+KELVARIS_ALWAYS_INLINE u64 pieceKind(u64 pieces, int side, u64 occ, u64 area, u64 zone, int* units, Out& out) {
+    constexpr int mobility = KIND == TP_KNIGHT ? T_MOB_KNIGHT
+                             : KIND == TP_BISHOP ? T_MOB_BISHOP
+                             : KIND == TP_ROOK   ? T_MOB_ROOK
+                                                 : T_MOB_QUEEN;
+    constexpr int weight = KIND == TP_QUEEN ? 5 : KIND == TP_ROOK ? 3 : 2;
+    const int flip = side == WHITE ? 0 : 56;
+    u64 reach = 0;
+    out.add(side, T_MATERIAL + KIND, Bits::count(pieces));
+    for (u64 b = pieces; b;) {
+        const int s = pullLsb(&b);
+        u64 a;
+        if constexpr (KIND == TP_KNIGHT)
+            a = nmoves[s];
+        else if constexpr (KIND == TP_BISHOP)
+            a = bishopAttacks(occ, s);
+        else if constexpr (KIND == TP_ROOK)
+            a = rookAttacks(occ, s);
+        else
+            a = rookAttacks(occ, s) | bishopAttacks(occ, s);
+        out.add(side, T_PST + KIND * 64 + (s ^ flip), 1);
+        out.add(side, mobility + Bits::count(a & area), 1);
+        *units += weight * Bits::sparse(a & zone);
+        reach |= a;
+    }
+    return reach;
+}
+
 // Pieces: material, squares, mobility, their files and outposts, the attack
 // on the enemy king and the threats on enemy pieces; then the own king.
 template <class Bits, class Out>
@@ -123,56 +155,23 @@ KELVARIS_ALWAYS_INLINE void pieceTerms(const Position& p, int side, Out& out) {
     const u64 outposts = (side == WHITE ? 0x0000FFFFFF000000ULL : 0x000000FFFFFF0000ULL) & ownPawnAttacks &
                          ~spanBehind(westOf(oppPawns) | eastOf(oppPawns), side);
     int units = 0;
-    u64 minorReach = 0, rookReach = 0;
 
-    const u64 knights = own & p.pieceb[KNIGHT];
-    out.add(side, T_MATERIAL + TP_KNIGHT, Bits::count(knights));
-    for (u64 b = knights; b;) {
-        const int s = pullLsb(&b);
-        const u64 a = nmoves[s];
-        out.add(side, T_PST + TP_KNIGHT * 64 + (s ^ flip), 1);
-        out.add(side, T_MOB_KNIGHT + Bits::count(a & area), 1);
-        units += 2 * Bits::sparse(a & zone);
-        minorReach |= a;
-    }
+    const u64 knights = own & p.pieceb[KNIGHT], bishops = own & p.pieceb[BISHOP];
+    const u64 minorReach = pieceKind<Bits, TP_KNIGHT>(knights, side, occ, area, zone, &units, out) |
+                           pieceKind<Bits, TP_BISHOP>(bishops, side, occ, area, zone, &units, out);
     out.add(side, T_KNIGHT_OUTPOST, Bits::sparse(knights & outposts));
-    const u64 bishops = own & p.pieceb[BISHOP];
-    const int bishopCount = Bits::count(bishops);
-    out.add(side, T_MATERIAL + TP_BISHOP, bishopCount);
-    if (bishopCount >= 2) out.add(side, T_BISHOP_PAIR, 1);
-    for (u64 b = bishops; b;) {
-        const int s = pullLsb(&b);
-        const u64 a = bishopAttacks(occ, s);
-        out.add(side, T_PST + TP_BISHOP * 64 + (s ^ flip), 1);
-        out.add(side, T_MOB_BISHOP + Bits::count(a & area), 1);
-        units += 2 * Bits::sparse(a & zone);
-        minorReach |= a;
-    }
     out.add(side, T_BISHOP_OUTPOST, Bits::sparse(bishops & outposts));
+    if (Bits::count(bishops) >= 2) out.add(side, T_BISHOP_PAIR, 1);
     const u64 rooks = own & p.pieceb[ROOK];
-    out.add(side, T_MATERIAL + TP_ROOK, Bits::count(rooks));
+    const u64 rookReach = pieceKind<Bits, TP_ROOK>(rooks, side, occ, area, zone, &units, out);
     for (u64 b = rooks; b;) {
-        const int s = pullLsb(&b);
-        const u64 a = rookAttacks(occ, s);
-        out.add(side, T_PST + TP_ROOK * 64 + (s ^ flip), 1);
-        out.add(side, T_MOB_ROOK + Bits::count(a & area), 1);
-        units += 3 * Bits::sparse(a & zone);
-        rookReach |= a;
-        const u64 file = FILE_A << fileOf(s);
+        const u64 file = FILE_A << fileOf(pullLsb(&b));
         if (!(file & (ownPawns | oppPawns)))
             out.add(side, T_ROOK_OPEN, 1);
         else if (!(file & ownPawns))
             out.add(side, T_ROOK_SEMI_OPEN, 1);
     }
-    const u64 queens = own & p.pieceb[QUEEN];
-    out.add(side, T_MATERIAL + TP_QUEEN, Bits::count(queens));
-    for (u64 b = queens; b;) {
-        const int s = pullLsb(&b);
-        const u64 a = rookAttacks(occ, s) | bishopAttacks(occ, s);
-        out.add(side, T_PST + TP_QUEEN * 64 + (s ^ flip), 1);
-        out.add(side, T_MOB_QUEEN + Bits::count(a & area), 1);
-        units += 5 * Bits::sparse(a & zone);
-    }
+    pieceKind<Bits, TP_QUEEN>(own & p.pieceb[QUEEN], side, occ, area, zone, &units, out);
     out.add(side, T_KING_ATTACK + (units < KING_ATTACK_SIZE ? units : KING_ATTACK_SIZE - 1), 1);
 
     const u64 enemyMajors = enemy & (p.pieceb[ROOK] | p.pieceb[QUEEN]);

@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "eval/tuned.h"
 #include "eval/tuned_weights.h"
-#include "movegen/generate.h"
 #include "support/engine_setup.h"
+#include "suite_walk.h"
 
 namespace {
 
@@ -156,49 +155,20 @@ TEST(TunedEval, MirroredPositionsCountAndScoreAlike) {
 // Everything two plies below each perft suite position: the tuner's counts
 // under the engine's table give the engine's score, and the popcount build
 // scores as the table build.
-namespace {
-void compareWithTrace(int depth, int* compared) {
-    for (int side = WHITE; side <= BLACK; side++) {
-        EvalTrace t;
-        traceTuned(pos, side, &t);
-        hasPopcount = false;
-        const int table = evalTuned(pos, side);
-        ASSERT_EQ(scoreTrace(t, tunedWeights, side), table);
-#if defined(KELVARIS_POPCOUNT_DISPATCH)
-        hasPopcount = true;
-        ASSERT_EQ(evalTuned(pos, side), table);
-#endif
-        (*compared)++;
-    }
-    if (depth == 0) return;
-    const int c = pos.onmove;
-    Move list[MAX_MOVES];
-    const int n = generateLegal(pos, c, list);
-    for (int i = 0; i < n; i++) {
-        doMove(pos, list[i], c);
-        pos.onmove ^= 1;
-        compareWithTrace(depth - 1, compared);
-        pos.onmove ^= 1;
-        undoMove(pos, list[i], c);
-        if (testing::Test::HasFatalFailure()) return;
-    }
-}
-}  // namespace
-
 TEST(TunedEval, TraceScoresAsTheEvaluation) {
     initEngineTables();
     const bool popcount = hasPopcount;
-    std::ifstream in(std::string(KELVARIS_TEST_DATA) + "/perft/suite.epd");
-    std::string line;
-    int compared = 0;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#' || line.find(';') == std::string::npos) continue;
-        const std::string fen = line.substr(0, line.find(';'));
-        SCOPED_TRACE(fen);
-        setPosition(fen);
-        compareWithTrace(2, &compared);
-        if (HasFatalFailure()) break;
-    }
+    const int visited = kelvaris_test::walkSuite(2, [popcount] {
+        for (int side = WHITE; side <= BLACK; side++) {
+            EvalTrace t;
+            traceTuned(pos, side, &t);
+            hasPopcount = false;
+            const int table = evalTuned(pos, side);
+            ASSERT_EQ(scoreTrace(t, tunedWeights, side), table);
+            hasPopcount = popcount;
+            ASSERT_EQ(evalTuned(pos, side), table);
+        }
+    });
     hasPopcount = popcount;
-    EXPECT_GT(compared, 1000) << "perft suite not found under " << KELVARIS_TEST_DATA;
+    EXPECT_GT(visited, 500) << "perft suite not found under " << KELVARIS_TEST_DATA;
 }
