@@ -6,6 +6,7 @@
 #include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/keys.h"
+#include "platform/debug_log.h"
 #include "platform/output.h"
 #include "search/pool.h"
 #include "search/tt.h"
@@ -34,9 +35,19 @@ int main(int argc, char** argv) {
     _init_hashxor();
     clearTables();
     _init_attacks();
+    // The options before the book: one of them names its file.
+    const CommandLine commandLine = readCommandLine(xboard, argc, argv);
+    if (commandLine.help || commandLine.version) {
+        if (commandLine.help)
+            printUsage();
+        else
+            printVersion();
+        flushOutput();
+        return 0;
+    }
     newXboardGame(xboard);
     _init_mobility();
-    applyCommandLine(xboard, argc, argv);
+    applySetUp(xboard, commandLine);
     // The first line chooses the protocol for good: "uci", or xboard, which
     // then reads that line as its first input.
     if (readLine(firstLine, true) != LINE_OK) firstLine[0] = 0;
@@ -44,7 +55,8 @@ int main(int argc, char** argv) {
         uciLoop(uci);
     else
         mainLoop(xboard, firstLine);
-    // The helper threads end before the process does.
+    // The helper threads end before the process does, and the log's last lines reach it.
     setThreadCount(1);
+    endDebugLog();
     return 0;
 }

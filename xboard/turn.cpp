@@ -14,8 +14,23 @@ namespace kelvaris {
 static unsigned long long ull(uint64_t v) { return static_cast<unsigned long long>(v); }
 
 int XboardSession::iterationReport(const SearchThread& t, int elapsed) {
-    if (!post) return 0;
+    // An analysis is all thinking output.
+    if (!post && !analyzing) return 0;
     const NodeCounts c = searchCounts();
+    if (multiPv > 1 && analyzing) {
+        // One line per line searched, the best first, as xboard lists them.
+        const int shown = t.lineCount < multiPv ? t.lineCount : multiPv;
+        for (int k = 0; k < shown; k++) {
+            const RootLine& line = t.lines[k];
+            std::printf("%2d %5d %6d %9llu  ", t.iter, line.value, elapsed / 10, ull(c.nodes + c.qnodes));
+            for (int i = 0; i < line.length; i++) {
+                displaym(line.pv[i]);
+                std::printf(" ");
+            }
+            std::printf("\n");
+        }
+        return 0;
+    }
     std::printf("%2d %5d %6d %9llu  ", t.iter, t.value[t.iter], elapsed / 10, ull(c.nodes + c.qnodes));
     if (pon) {
         std::printf("(");
@@ -28,6 +43,11 @@ int XboardSession::iterationReport(const SearchThread& t, int elapsed) {
     }
     std::printf("\n");
     return 0;
+}
+
+void XboardSession::rootMoveStarted(const SearchThread&, Move m, int number) {
+    rootMove = m;
+    rootMoveNumber = number;
 }
 
 static void printReport(int w, int elapsed) {
