@@ -31,6 +31,7 @@ static void keepLine(RootLine& line, const SearchThread& t, int value, bool cut)
     for (int i = 0; i < line.length; i++) line.pv[i] = t.pv[0][i];
     line.value = value;
     line.lowerBound = cut;
+    line.upperBound = false;
 }
 
 // One iteration of a search of several lines: line k without the first
@@ -42,6 +43,9 @@ static int searchLines(SearchThread& t, u64 ch, int wanted) {
     int done = 0;
     for (int k = 0; k < wanted; k++) {
         if (k < t.lineCount) followLine(t, lines[k]);
+        // Each line counts its own root moves: those the lines before it
+        // took are not searched again.
+        t.rootMovesSearched = 0;
         t.excludedCount = k;
         for (int i = 0; i < k; i++) t.excluded[i] = lines[i].pv[0];
         const int v = search<P>(t, ch, t.onmove, t.iter, 0, -INF, INF, 1, 0);

@@ -21,6 +21,7 @@ struct UciOptions {
     int moveOverhead = DEFAULT_OVERHEAD; // "Move Overhead": milliseconds kept back per move
     int multiPv = 1;                     // "MultiPV": lines searched and shown
     int analyseMode = 0;                 // "UCI_AnalyseMode": no book, no level, no variety
+    int showWdl = 0;                     // "UCI_ShowWDL": win, draw and loss chances on the info lines
 };
 
 struct UciSession final : SearchHost {
