@@ -21,6 +21,7 @@ struct UciOptions {
     int moveOverhead = DEFAULT_OVERHEAD; // "Move Overhead": milliseconds kept back per move
     int multiPv = 1;                     // "MultiPV": lines searched and shown
     int analyseMode = 0;                 // "UCI_AnalyseMode": no book, no level, no variety
+    int chess960 = 0;                    // "UCI_Chess960": positions and castling as Chess960 has them
     int showWdl = 0;                     // "UCI_ShowWDL": win, draw and loss chances on the info lines
 };
 
@@ -37,6 +38,7 @@ struct UciSession final : SearchHost {
     int stopped = 0;         // "stop" arrived
     int quitting = 0;        // "quit" arrived, or the input ended
     uint64_t lastInfo = 0;   // when the last info line was printed
+    RootLine shown;          // the line the last iteration line showed (length 0: none yet)
 
     UciSession(Game& g, Book& b, EngineSettings& e) : game(g), book(b), settings(e) {}
 

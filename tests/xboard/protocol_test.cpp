@@ -376,12 +376,12 @@ TEST(Counts, HeldLinesComeBeforeFurtherInput) {
     pushLine(s->held, "force\n");
     SearchLimits limits;
     EXPECT_EQ(s->inputCheck(limits), 1);
-    EXPECT_EQ(input(*s, WHITE), LOOP_GO_ON);
+    EXPECT_EQ(input(*s, WHITE), STEP_GO_ON);
     EXPECT_EQ(s->sd, 7);
-    EXPECT_EQ(input(*s, WHITE), LOOP_GO_ON) << "force";
+    EXPECT_EQ(input(*s, WHITE), STEP_GO_ON) << "force";
     EXPECT_EQ(s->sd, 7);
     EXPECT_FALSE(lineQueued(s->held));
-    EXPECT_EQ(input(*s, WHITE), LOOP_GO_ON);
+    EXPECT_EQ(input(*s, WHITE), STEP_GO_ON);
     EXPECT_EQ(s->sd, 9);
     EXPECT_EQ(s->inputCheck(limits), 0) << "nothing waits";
 }
@@ -432,6 +432,7 @@ TEST(Hint, NamesTheExpectedReplyOrABookMove) {
         t.pv[0][0] = 0;
         t.pv[0][1] =
             c.secondMove ? legalMove(s.game.pos, c.secondMove) : makeMove(sq("a1"), sq("a5"), 0, ROOK, WHITE, 0);
+        t.pvlength[0] = 2;
         static Game before;
         before = s.game;
         testing::internal::CaptureStdout();
@@ -441,6 +442,7 @@ TEST(Hint, NamesTheExpectedReplyOrABookMove) {
         EXPECT_EQ(s.pondering, c.guess ? 1 : 0);
     }
     t.pv[0][1] = 0;
+    t.pvlength[0] = 0;
 }
 
 }  // namespace
