@@ -14,7 +14,10 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #endif
 #endif
@@ -29,6 +32,7 @@ bool setDebugLog(const char* p) { return !p[0]; }
 const char* debugLogPath() { return path; }
 void logInputLine(const char*) {}
 void endDebugLog() {}
+void outputLogged() {}
 
 #else
 
@@ -39,6 +43,16 @@ static int dupFdTo(int from, int to) { return _dup2(from, to); }
 static int readFd(int fd, char* buf, int n) { return _read(fd, buf, static_cast<unsigned>(n)); }
 static int writeFd(int fd, const char* buf, int n) { return _write(fd, buf, static_cast<unsigned>(n)); }
 static void closeFd(int fd) { _close(fd); }
+// Bytes waiting in the pipe; -1 once its writing end has closed and it is empty.
+static long waitingBytes(int fd) {
+    DWORD n = 0;
+    if (!PeekNamedPipe(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), nullptr, 0, nullptr, &n, nullptr)) return -1;
+    return static_cast<long>(n);
+}
+// Waits until the pipe has bytes or has closed.
+static void awaitBytes(int fd) {
+    while (waitingBytes(fd) == 0) Sleep(1);
+}
 #else
 static int makePipe(int fds[2]) { return pipe(fds); }
 static int dupFd(int fd) { return dup(fd); }
@@ -46,6 +60,15 @@ static int dupFdTo(int from, int to) { return dup2(from, to); }
 static int readFd(int fd, char* buf, int n) { return static_cast<int>(read(fd, buf, static_cast<size_t>(n))); }
 static int writeFd(int fd, const char* buf, int n) { return static_cast<int>(write(fd, buf, static_cast<size_t>(n))); }
 static void closeFd(int fd) { close(fd); }
+static long waitingBytes(int fd) {
+    int n = 0;
+    return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+}
+static void awaitBytes(int fd) {
+    struct pollfd p = {fd, POLLIN, 0};
+    while (poll(&p, 1, -1) < 0) {
+    }
+}
 #endif
 
 // The log file and where its last output line stands, shared by the thread
@@ -59,6 +82,9 @@ static bool outputLineOpen;
 // So all that any part of the engine prints is logged, however it prints.
 static std::thread forwarder;
 static int realOutput = -1, pipeEnd = -1;
+// The thread has taken bytes from the pipe that are not yet passed on: set
+// before it reads, so that an empty pipe and a clear flag mean all is out.
+static std::atomic<bool> busy{false};
 
 static void writeAll(int fd, const char* buf, int n) {
     while (n > 0) {
@@ -85,11 +111,24 @@ static void logOutput(const char* buf, int n) {
 static void forward() {
     static char buf[1 << 14];
     for (;;) {
+        awaitBytes(pipeEnd);
+        busy.store(true);
         const int n = readFd(pipeEnd, buf, sizeof(buf));
-        if (n <= 0) return;
+        if (n <= 0) {
+            busy.store(false);
+            return;
+        }
         writeAll(realOutput, buf, n);
         logOutput(buf, n);
+        busy.store(false);
     }
+}
+
+void outputLogged() {
+    if (!forwarder.joinable()) return;
+    // What was printed is in the pipe: the log has it, in its place
+    // before the next line read, once the thread has passed it on.
+    while (waitingBytes(pipeEnd) > 0 || busy.load()) std::this_thread::yield();
 }
 
 static bool startForwarding() {

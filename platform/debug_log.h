@@ -14,6 +14,9 @@ bool setDebugLog(const char* path);
 const char* debugLogPath();
 // A line the engine has read, without its line end.
 void logInputLine(const char* line);
+// Waits until what has been flushed to standard output is out and logged,
+// so that the log keeps the order in which lines came and went.
+void outputLogged();
 // At the end of the process: what was printed reaches standard output and
 // the log before the process ends.
 void endDebugLog();
