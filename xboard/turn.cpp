@@ -30,8 +30,10 @@ static void printThinking(const XboardSession& s, int depth, int value, int elap
 }
 
 int XboardSession::iterationReport(const SearchThread& t, int elapsed) {
-    // An analysis is all thinking output.
+    // An analysis is all thinking output; but an iteration cut short by a
+    // line is of a position the GUI may have left already.
     if (!post && !analyzing) return 0;
+    if (analyzing && aborted(t)) return 0;
     if (multiPv > 1 && analyzing) {
         // One line per line searched, the best first, as xboard lists them.
         const int lines = t.lineCount < multiPv ? t.lineCount : multiPv;
