@@ -10,9 +10,9 @@ namespace kelvaris {
 // tools/wdl/fit.py: a, the score at which a win is as likely as not, and b,
 // how quickly the chances change around it (both in centipawns). Between
 // the fitted plies the ends hold.
-static const double aCoefficients[] = {126.917, -102.606, 72.514, -2.402};
-static const double bCoefficients[] = {195.481, -168.076, 76.268, -9.863};
-constexpr int FIRST_PLY = 16, LAST_PLY = 240;
+static const double aCoefficients[] = {136.791, -169.696, 133.694, -15.381};
+static const double bCoefficients[] = {189.475, -191.660, 107.537, -16.798};
+constexpr int FIRST_PLY = 16, LAST_PLY = 200;
 
 // Scores this far from infinity are mates.
 constexpr int MATE_SCORES = INF - 64;

@@ -16,7 +16,7 @@ usage: tools/wdl/fit.py [tools/wdl/data.csv]
 import math
 import sys
 
-FIRST, LAST = 16, 240  # plies the cubics are fitted over; outside, the ends hold
+FIRST, LAST = 16, 200  # plies the cubics are fitted over; outside, the ends hold (fewer games go on)
 STRETCH = 8            # plies per stretch
 MIN_SAMPLES = 400      # a stretch with fewer joins the next
 
@@ -152,10 +152,11 @@ def main():
           % (loss_of(rows, lambda p: (poly(ca, p), poly(cb, p))), loss_of(rows, lambda p: (flat_a, flat_b)),
              flat_a, flat_b, base))
     print("\nsession/wdl.cpp:")
+    print("constexpr int FIRST_PLY = %d, LAST_PLY = %d;" % (FIRST, LAST))
     print("static const double aCoefficients[] = {%s};" % ", ".join("%.3f" % c for c in ca))
     print("static const double bCoefficients[] = {%s};" % ", ".join("%.3f" % c for c in cb))
     print("\nat ply   a      b     score for 50% wins   wdl at +100")
-    for p in (16, 40, 80, 120, 160, 240):
+    for p in (16, 40, 80, 120, 160, 200):
         a, b = poly(ca, p), poly(cb, p)
         w, d, l = chances(100, a, b)
         print("%5d  %6.1f %6.1f  %6.0f                %d %d %d" % (p, a, b, a, round(w * 1000), 1000 - round(w * 1000) - round(l * 1000), round(l * 1000)))
