@@ -4,6 +4,7 @@
 //
 //   bench            the full depths
 //   bench -N         every depth N plies shallower (quick runs, emulators)
+//   bench extended   the extended search, with its own signature (-N may follow)
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,7 +17,15 @@ using namespace kelvaris;
 
 int main(int argc, char** argv) {
     int cut = 0;
-    if (argc > 1 && argv[1][0] == '-') cut = std::atoi(argv[1] + 1);
+    SearchProfile profile = SearchProfile::Classic;
+    for (int i = 1; i < argc; i++) {
+        if (argv[i][0] == '-')
+            cut = std::atoi(argv[i] + 1);
+        else if (!readProfile(argv[i], &profile)) {
+            std::fprintf(stderr, "usage: bench [classic|extended] [-N]\n");
+            return 2;
+        }
+    }
 
     // The start-up tables, as main() builds them (the book is not read).
     _init_bittables();
@@ -30,7 +39,7 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const auto& p : kelvaris_bench::kPositions) {
         const int depth = kelvaris_bench::benchDepth(p, cut);
-        const auto r = kelvaris_bench::searchPosition(thread, p.fen, depth);
+        const auto r = kelvaris_bench::searchPosition(thread, p.fen, depth, profile);
         if (r.badFen || r.aborted) {
             std::printf("%-14s %s\n", p.name, r.badFen ? "position refused" : "search was stopped");
             failures++;

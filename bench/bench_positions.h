@@ -63,7 +63,8 @@ inline void clearSearchMemory(SearchThread& t) {
 
 // Iterative deepening as a game's search runs it, without a clock, a book,
 // input or output.
-inline BenchResult searchPosition(SearchThread& t, const char* fen, int depth) {
+inline BenchResult searchPosition(SearchThread& t, const char* fen, int depth,
+                                  SearchProfile profile = SearchProfile::Classic) {
     BenchResult r{0, 0, 0, 0, false, false};
     if (_parse_fen(t, fen) != FEN_OK) {
         r.badFen = true;
@@ -73,8 +74,9 @@ inline BenchResult searchPosition(SearchThread& t, const char* fen, int depth) {
     newSearch(t);
     SearchLimits limits;
     limits.depth = depth;
+    limits.profile = profile;
     limits.starttime = getTime();
-    think(t, checkersOf(t, t.onmove), limits, nullptr);
+    think(t, checkersOf(t, t.onmove), limits, nullptr, 0);
     r.ms = getTime() - limits.starttime;
     r.value = t.value[t.iter <= depth ? t.iter : depth];
     r.depth = t.iter <= depth ? t.iter : depth;

@@ -36,6 +36,7 @@ static void keepLine(RootLine& line, const SearchThread& t, int value, bool cut)
 // One iteration of a search of several lines: line k without the first
 // moves of the lines before it, each starting from its own line of the last
 // iteration. Returns the best line's value; t.pv[0] is left holding it.
+template <SearchProfile P>
 static int searchLines(SearchThread& t, u64 ch, int wanted) {
     RootLine* lines = t.lines;
     int done = 0;
@@ -43,7 +44,7 @@ static int searchLines(SearchThread& t, u64 ch, int wanted) {
         if (k < t.lineCount) followLine(t, lines[k]);
         t.excludedCount = k;
         for (int i = 0; i < k; i++) t.excluded[i] = lines[i].pv[0];
-        const int v = search(t, ch, t.onmove, t.iter, 0, -INF, INF, 1, 0);
+        const int v = search<P>(t, ch, t.onmove, t.iter, 0, -INF, INF, 1, 0);
         if (aborted(t) && t.pvlength[0] == 0) break;
         keepLine(lines[k], t, v, aborted(t));
         done = k + 1;
@@ -67,10 +68,11 @@ static int searchLines(SearchThread& t, u64 ch, int wanted) {
     return lines[0].value;
 }
 
-int think(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* host) {
+template <SearchProfile P>
+static int iterate(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* host, uint64_t nodeShare) {
     t.limits = &limits;
     t.host = host;
-    t.nodeLimit = limits.nodes ? limits.nodes : ~0ULL;
+    t.nodeLimit = nodeShare ? nodeShare : ~0ULL;
     const int depthLimit = clampDepth(limits.depth);
     int wanted = limits.multiPv < 1 ? 1 : (limits.multiPv > MAX_MULTIPV ? MAX_MULTIPV : limits.multiPv);
     if (wanted > 1) {
@@ -84,13 +86,13 @@ int think(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* host) {
         t.seldepth = 0;
         t.rootMovesSearched = 0;
         if (wanted == 1) {
-            t.value[t.iter] = search(t, ch, t.onmove, t.iter, 0, -INF, INF, 1, 0);
+            t.value[t.iter] = search<P>(t, ch, t.onmove, t.iter, 0, -INF, INF, 1, 0);
             if (t.pvlength[0] > 0) {
                 keepLine(t.lines[0], t, t.value[t.iter], aborted(t));
                 t.lineCount = 1;
             }
         } else {
-            t.value[t.iter] = searchLines(t, ch, wanted);
+            t.value[t.iter] = searchLines<P>(t, ch, wanted);
         }
         elapsed = static_cast<int>(getTime() - limits.starttime);
         // Stopped before its first root move was done: nothing to show.
@@ -110,6 +112,12 @@ int think(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* host) {
     t.host = nullptr;
     t.limits = nullptr;
     return elapsed;
+}
+
+int think(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* host, uint64_t nodeShare) {
+    if (limits.profile == SearchProfile::Extended)
+        return iterate<SearchProfile::Extended>(t, ch, limits, host, nodeShare);
+    return iterate<SearchProfile::Classic>(t, ch, limits, host, nodeShare);
 }
 
 }  // namespace kelvaris

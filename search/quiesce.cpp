@@ -10,16 +10,17 @@ int staticScore(SearchThread& t, int side) {
     return eval(t, side) + (side == WHITE ? t.mat : -t.mat);
 }
 
+template <SearchProfile P>
 int quiesce(SearchThread& t, u64 ch, int side, int ply, int alpha, int beta) {
     if (ply > t.seldepth) t.seldepth = ply;
-    if (ply == 63) return staticScore(t, side);
+    if (ply == 63) return evaluate<P>(t, side);
     const int opp = side ^ 1;
     const int material = side == WHITE ? t.mat : -t.mat;
     int best = -INF;
     if (!ch) {
         if (material - QUIESCE_MARGIN >= beta) return beta;
         if (material + QUIESCE_MARGIN > alpha) {
-            best = staticScore(t, side);
+            best = evaluate<P>(t, side);
             if (best > alpha) {
                 if (best >= beta) return beta;
                 alpha = best;
@@ -50,7 +51,7 @@ int quiesce(SearchThread& t, u64 ch, int side, int ply, int alpha, int beta) {
             undoMove(t, m, side);
             return 0;
         }
-        const int v = -quiesce(t, checkersOf(t, opp), opp, ply + 1, -beta, -alpha);
+        const int v = -quiesce<P>(t, checkersOf(t, opp), opp, ply + 1, -beta, -alpha);
         undoMove(t, m, side);
         if (aborted(t)) return 0;
         if (v > best) {
@@ -62,7 +63,10 @@ int quiesce(SearchThread& t, u64 ch, int side, int ply, int alpha, int beta) {
         }
     }
     if (best > -INF) return best;
-    return staticScore(t, side);
+    return evaluate<P>(t, side);
 }
+
+template int quiesce<SearchProfile::Classic>(SearchThread&, u64, int, int, int, int);
+template int quiesce<SearchProfile::Extended>(SearchThread&, u64, int, int, int, int);
 
 }  // namespace kelvaris

@@ -38,12 +38,13 @@ static bool isExcluded(const SearchThread& t, Move m) {
 
 Move retPVMove(SearchThread& t, int side, int n) { return isLegalMove(t, t.pv[0][n], side) ? t.pv[0][n] : 0; }
 
+template <SearchProfile P>
 int search(SearchThread& t, u64 ch, int side, int depth, int ply, int alpha, int beta, int isPv, int nullOk) {
     checkPosition(t, "at a search node");
     const int opp = side ^ 1;
     t.pvlength[ply] = ply;
     if (ply > t.seldepth) t.seldepth = ply;
-    if (ply == 63) return staticScore(t, side);
+    if (ply == 63) return evaluate<P>(t, side);
     t.nodes++;
     nodeCounted(t);
     if (aborted(t)) return 0;
@@ -59,7 +60,7 @@ int search(SearchThread& t, u64 ch, int side, int depth, int ply, int alpha, int
         __builtin_prefetch(&moveSlot(repKey));
     }
     if (ply > 0 && isDraw(t, repKey, 1)) return 0;
-    if (depth == 0) return quiesce(t, ch, side, ply, alpha, beta);
+    if (depth == 0) return quiesce<P>(t, ch, side, ply, alpha, beta);
     t.hstack[t.count & PLY_MASK] = repKey;
 
     // 1. Bounds of this position at this depth.
@@ -85,7 +86,7 @@ int search(SearchThread& t, u64 ch, int side, int depth, int ply, int alpha, int
         const int savedFlags = t.flags;
         t.flags &= CASTLE_ALL;
         t.count += MOVE_STEP;
-        const int v = search(t, 0, opp, depth - reduction, ply + 1, -beta, -alpha, 0, 0);
+        const int v = search<P>(t, 0, opp, depth - reduction, ply + 1, -beta, -alpha, 0, 0);
         t.flags = savedFlags;
         t.count -= MOVE_STEP;
         if (aborted(t)) return alpha;
@@ -102,7 +103,7 @@ int search(SearchThread& t, u64 ch, int side, int depth, int ply, int alpha, int
     } else {
         hmove = probeMove(repKey);
         if (!hmove && depth >= 4) {
-            search(t, ch, side, depth - 3, ply, alpha, beta, isPv, 0);
+            search<P>(t, ch, side, depth - 3, ply, alpha, beta, isPv, 0);
             if (aborted(t)) return alpha;
             hmove = probeMove(repKey);
         }
@@ -158,13 +159,13 @@ int search(SearchThread& t, u64 ch, int side, int depth, int ply, int alpha, int
             const int childDepth = depth - 1 + e;
             int v;
             if (isPv && first) {
-                v = -search(t, childCh, opp, childDepth, ply + 1, -beta, -alpha, 1, 1);
+                v = -search<P>(t, childCh, opp, childDepth, ply + 1, -beta, -alpha, 1, 1);
                 // Only the best line's fall suspends the clock.
                 if (ply == 0 && !t.excludedCount) t.noabort = (t.iter >= 2 && v < t.value[t.iter - 1] - 40) ? 1 : 0;
             } else {
-                v = -search(t, childCh, opp, childDepth, ply + 1, -alpha - 1, -alpha, 0, 1);
-                if (v > alpha && e == -1) v = -search(t, childCh, opp, depth - 1, ply + 1, -alpha - 1, -alpha, 0, 1);
-                if (isPv && v > alpha && v < beta) v = -search(t, childCh, opp, childDepth, ply + 1, -beta, -alpha, 1, 1);
+                v = -search<P>(t, childCh, opp, childDepth, ply + 1, -alpha - 1, -alpha, 0, 1);
+                if (v > alpha && e == -1) v = -search<P>(t, childCh, opp, depth - 1, ply + 1, -alpha - 1, -alpha, 0, 1);
+                if (isPv && v > alpha && v < beta) v = -search<P>(t, childCh, opp, childDepth, ply + 1, -beta, -alpha, 1, 1);
             }
             undoMove(t, m, side);
             // Stopped: what the completed moves reached stands, and the
@@ -204,5 +205,8 @@ int search(SearchThread& t, u64 ch, int side, int depth, int ply, int alpha, int
     }
     return alpha;
 }
+
+template int search<SearchProfile::Classic>(SearchThread&, u64, int, int, int, int, int, int, int);
+template int search<SearchProfile::Extended>(SearchThread&, u64, int, int, int, int, int, int, int);
 
 }  // namespace kelvaris

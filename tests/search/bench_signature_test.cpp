@@ -22,45 +22,64 @@
 
 namespace {
 
-// Per position, in the order of kPositions: at full depth, and three plies less.
-const uint64_t kFullDepth[] = {2574195, 1226132, 1434847, 609751, 83084, 3766755, 255233, 1447379, 113907};
-const uint64_t kCutThree[] = {107954, 92737, 135750, 49669, 18598, 107459, 25638, 171843, 69446};
-// What "bench" prints as "Bench: N nodes".
-constexpr uint64_t kSignature = 11511283;
-constexpr uint64_t kSignatureCutThree = 779094;
+// The counts of one search profile, per position in the order of kPositions:
+// at full depth and three plies less, and what "bench" prints as "Bench: N nodes".
+struct Signature {
+    SearchProfile profile;
+    const char* name;
+    uint64_t fullDepth[kelvaris_bench::kPositionCount];
+    uint64_t cutThree[kelvaris_bench::kPositionCount];
+    uint64_t total, totalCutThree;
+};
 
-static_assert(sizeof(kFullDepth) / sizeof(kFullDepth[0]) == kelvaris_bench::kPositionCount, "one count per position");
-static_assert(sizeof(kCutThree) / sizeof(kCutThree[0]) == kelvaris_bench::kPositionCount, "one count per position");
+const Signature kSignatures[] = {
+    {SearchProfile::Classic, "classic",
+     {2574195, 1226132, 1434847, 609751, 83084, 3766755, 255233, 1447379, 113907},
+     {107954, 92737, 135750, 49669, 18598, 107459, 25638, 171843, 69446},
+     11511283, 779094},
+    {SearchProfile::Extended, "extended",
+     {2574195, 1226132, 1434847, 609751, 83084, 3766755, 255233, 1447379, 113907},
+     {107954, 92737, 135750, 49669, 18598, 107459, 25638, 171843, 69446},
+     11511283, 779094},
+};
+
+class BenchSignature : public testing::TestWithParam<Signature> {};
 
 }  // namespace
 
-TEST(BenchSignature, NodeCountsMatch) {
+TEST_P(BenchSignature, NodeCountsMatch) {
     static_assert(KELVARIS_BENCH_CUT == 0 || KELVARIS_BENCH_CUT == 3, "counts are kept for these depths only");
     initEngineTables();
-    const uint64_t* expected = KELVARIS_BENCH_CUT == 0 ? kFullDepth : kCutThree;
+    const Signature& sig = GetParam();
+    const uint64_t* expected = KELVARIS_BENCH_CUT == 0 ? sig.fullDepth : sig.cutThree;
     uint64_t total = 0;
     for (int i = 0; i < kelvaris_bench::kPositionCount; i++) {
         const auto& p = kelvaris_bench::kPositions[i];
-        const auto r = kelvaris_bench::searchPosition(pos, p.fen, kelvaris_bench::benchDepth(p, KELVARIS_BENCH_CUT));
+        const auto r = kelvaris_bench::searchPosition(pos, p.fen, kelvaris_bench::benchDepth(p, KELVARIS_BENCH_CUT),
+                                                    sig.profile);
         ASSERT_FALSE(r.badFen) << p.name;
         EXPECT_FALSE(r.aborted) << p.name;
         EXPECT_EQ(r.nodes, expected[i]) << p.name;
         total += r.nodes;
     }
-    EXPECT_EQ(total, KELVARIS_BENCH_CUT == 0 ? kSignature : kSignatureCutThree);
+    EXPECT_EQ(total, KELVARIS_BENCH_CUT == 0 ? sig.total : sig.totalCutThree);
 }
 
-TEST(BenchSignature, CountsDoNotDependOnWhatRanBefore) {
+TEST_P(BenchSignature, CountsDoNotDependOnWhatRanBefore) {
     // The same position twice, with another searched in between: the slate is
     // cleaned each time, so the counts agree.
     initEngineTables();
+    const SearchProfile profile = GetParam().profile;
     const auto& a = kelvaris_bench::kPositions[1];
     const auto& b = kelvaris_bench::kPositions[6];
     const int cut = KELVARIS_BENCH_CUT + 2;
-    const auto first = kelvaris_bench::searchPosition(pos, a.fen, kelvaris_bench::benchDepth(a, cut));
-    kelvaris_bench::searchPosition(pos, b.fen, kelvaris_bench::benchDepth(b, cut));
-    const auto again = kelvaris_bench::searchPosition(pos, a.fen, kelvaris_bench::benchDepth(a, cut));
+    const auto first = kelvaris_bench::searchPosition(pos, a.fen, kelvaris_bench::benchDepth(a, cut), profile);
+    kelvaris_bench::searchPosition(pos, b.fen, kelvaris_bench::benchDepth(b, cut), profile);
+    const auto again = kelvaris_bench::searchPosition(pos, a.fen, kelvaris_bench::benchDepth(a, cut), profile);
     EXPECT_GT(first.nodes, 0u);
     EXPECT_EQ(first.nodes, again.nodes);
     EXPECT_EQ(first.value, again.value);
 }
+
+INSTANTIATE_TEST_SUITE_P(Profiles, BenchSignature, testing::ValuesIn(kSignatures),
+                         [](const testing::TestParamInfo<Signature>& i) { return std::string(i.param.name); });

@@ -24,9 +24,19 @@ void initEngineTables() {
     _parse_fen(pos, sfen);
 }
 
-void setPosition(const std::string& fen) {
+void setPosition(const std::string& fen, bool chess960) {
     initEngineTables();
-    ASSERT_EQ(_parse_fen(pos, fen.c_str()), FEN_OK) << fen;
+    ASSERT_EQ(_parse_fen(pos, fen.c_str(), chess960), FEN_OK) << fen;
+}
+
+void startRecordAt(Position& p, int ply) {
+    ASSERT_EQ(ply % 2, p.onmove) << "the ply index keeps the parity of the side to move";
+    ASSERT_EQ(plyIndex(p), p.setupPly) << "only right after a set-up";
+    const u64 key = p.hstack[p.setupPly];
+    p.hstack[p.setupPly] = 0;
+    p.count += ply - plyIndex(p);
+    p.setupPly = ply;
+    p.hstack[ply] = key;
 }
 
 int sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
@@ -43,7 +53,7 @@ std::string moveText(Move m) {
     s += static_cast<char>('1' + (FROM(m) >> 3));
     s += static_cast<char>('a' + (TO(m) & 7));
     s += static_cast<char>('1' + (TO(m) >> 3));
-    if (PROM(m)) s += static_cast<char>(pieceChar[PROM(m)] + 32);
+    if (promotedTo(m)) s += static_cast<char>(pieceChar[promotedTo(m)] + 32);
     return s;
 }
 
