@@ -360,15 +360,12 @@ int search(SearchThread& t, u64 ch, int side, int depth, int ply, int alpha, int
             if (childCh)
                 e = 1;
             else if constexpr (has<P>(X_LMR)) {
-                if (depth >= 3 && moveCount > 1 + isPv && (quiet || stage == 1)) {
+                if (depth >= 3 && moveCount > 1 + isPv && quiet) {
                     int r = lmrReduction(depth, moveCount);
-                    if (!quiet) r = r / 2;
                     r += !isPv;
                     r += !improving;
-                    if (quiet) {
-                        if (m == t.killer[ply] || m == counter) r--;
-                        r -= t.ext.history[side][m & 0xfff] / 6000;
-                    }
+                    if (m == t.killer[ply] || m == counter) r--;
+                    r -= t.ext.history[side][m & 0xfff] / 6000;
                     if (r > depth - 2) r = depth - 2;
                     e = r > 0 ? -r : 0;
                 }
