@@ -14,7 +14,7 @@ void applyCommandLine(XboardSession& s, int argc, char** argv) {
     static const char* const options[] = {"-threads", "-hash", "-skill", "-elo", "-variety"};
     while (argc > 2) {
         if (!std::strcmp(argv[1], "-search")) {
-            if (!readProfile(argv[2], &s.search))
+            if (!readProfile(argv[2], &s.settings.search))
                 std::fprintf(stderr, "-search wants classic or extended: %s\n", argv[2]);
             argc -= 2;
             argv += 2;
@@ -27,18 +27,20 @@ void applyCommandLine(XboardSession& s, int argc, char** argv) {
         if (!readInt64(argv[2], &v)) {
             std::fprintf(stderr, "%s wants a number: %s\n", argv[1], argv[2]);
         } else if (option == 0) {
-            setThreadCount(clampInt(v, 1, MAX_THREADS));
+            const int wanted = clampInt(v, 1, maxThreadCount());
+            if (setThreadCount(wanted) != wanted)
+                std::fprintf(stderr, "-threads %s: that many threads cannot be had; %d\n", argv[2], threadCount());
         } else if (option == 1) {
             if (!setHashSize(v))
                 std::fprintf(stderr, "-hash %s: that much memory cannot be had; %lld MB\n", argv[2],
                              static_cast<long long>(hashSizeMb()));
         } else if (option == 2) {
-            setSkill(s.strength, v);
+            setSkill(s.settings.strength, v);
         } else if (option == 3) {
-            s.strength.limitElo = true;
-            setElo(s.strength, v);
+            s.settings.strength.limitElo = true;
+            setElo(s.settings.strength, v);
         } else {
-            setVariety(s.strength, v);
+            setVariety(s.settings.strength, v);
         }
         argc -= 2;
         argv += 2;

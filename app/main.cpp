@@ -14,12 +14,13 @@
 
 using namespace kelvaris;
 
-// The process's one game and book, and the two front ends over them; the
-// first line read decides which one runs.
+// The process's one game, book and settings, and the two front ends over
+// them; the first line read decides which one runs.
 static Game game;
 static Book book;
-static XboardSession xboard(game, book);
-static UciSession uci(game, book);
+static EngineSettings settings;
+static XboardSession xboard(game, book, settings);
+static UciSession uci(game, book, settings);
 static char firstLine[INPUT_LINE_SIZE];
 
 int main(int argc, char** argv) {
@@ -36,9 +37,6 @@ int main(int argc, char** argv) {
     newXboardGame(xboard);
     _init_mobility();
     applyCommandLine(xboard, argc, argv);
-    // The strength of the command line is the UCI options' start too.
-    uci.options.strength = xboard.strength;
-    uci.options.search = xboard.search;
     // The first line chooses the protocol for good: "uci", or xboard, which
     // then reads that line as its first input.
     if (readLine(firstLine, true) != LINE_OK) firstLine[0] = 0;

@@ -32,7 +32,8 @@ static std::string defaultPath() {
 static char buf[INPUT_LINE_SIZE];
 static Game uciGame;
 static Book book;
-static UciSession session(uciGame, book);
+static EngineSettings settings;
+static UciSession session(uciGame, book, settings);
 
 // Applies the line and returns the nanoseconds it took.
 static double timedApply(const std::string& line) {

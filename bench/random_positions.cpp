@@ -62,7 +62,7 @@ static std::string boardFen() {
     } else {
         s += " -";
     }
-    s += " " + std::to_string(halfmoves(pos)) + " " + std::to_string(plyIndex(pos) / 2 + 1);
+    s += " " + std::to_string(halfmoves(pos)) + " " + std::to_string(gamePly(pos) / 2 + 1);
     return s;
 }
 

@@ -76,8 +76,7 @@ static bool readCastling(const char* field, int* rights) {
     return *rights != 0;
 }
 
-// A counter: digits only. Any length reads, saturating at a value far above
-// what the set-up keeps.
+// A counter: digits only. Any length reads, saturating at 10^9.
 static bool readCounter(const char* field, int* value) {
     if (!*field) return false;
     int64_t v = 0;
@@ -178,12 +177,13 @@ int _parse_fen(Position& p, const char* text) {
         if (battacked(q, q.kingpos[q.onmove ^ 1], q.onmove ^ 1)) return static_cast<int>(FEN_UNPLAYABLE);
 
         // The undo record keeps 7 bits of the halfmove counter; 100 already
-        // means the fifty-move rule applies. The ply index must leave room
-        // for a search.
+        // means the fifty-move rule applies. The ply index keeps the parity
+        // of the side to move; the move number (at most 10^9 as read) only
+        // labels it.
         const int half = fb.halfmove < 0 ? 0 : (fb.halfmove > 100 ? 100 : fb.halfmove);
-        int full = fb.fullmove < 1 ? 1 : fb.fullmove;
-        if (2 * full - 2 + q.onmove > MAX_GAME_PLY) full = (MAX_GAME_PLY - q.onmove) / 2 + 1;
-        q.count = half * ONE_HALFMOVE + 2 * full - 2 + q.onmove;
+        const int full = fb.fullmove < 1 ? 1 : fb.fullmove;
+        q.count = half * ONE_HALFMOVE + q.onmove;
+        q.labelPly = 2 * full - 2;
         q.setupPly = plyIndex(q);
         for (int i = 0; i < q.setupPly; i++) q.hstack[i] = 0;
         q.hstack[q.setupPly] = repetitionKey(q, q.onmove);

@@ -20,6 +20,7 @@ struct Position {
     int32_t mat;     // material balance, white's point of view
     u64 hashb;       // piece-square part of the key
     int setupPly;    // ply index of the last set-up: take-backs never go below it
+    int labelPly;    // the game's ply, as the FEN's move number counts it, at ply index 0
     uint64_t mstack[RECORD_SIZE];  // undo records, by ply index
     u64 hstack[RECORD_SIZE];       // repetition keys, by ply index
 };
@@ -44,6 +45,9 @@ static_assert(PLY_MASK + 1 == RECORD_SIZE, "the ply index addresses the record")
 constexpr int MAX_GAME_PLY = RECORD_SIZE - 1 - 64;
 
 inline int plyIndex(const Position& p) { return p.count & PLY_MASK; }
+// The ply the game is at by its move numbers: a label only, which the
+// record's room does not depend on.
+inline int gamePly(const Position& p) { return p.labelPly + plyIndex(p); }
 inline int halfmoves(const Position& p) { return p.count >> HALFMOVE_SHIFT; }
 inline u64 occupied(const Position& p) { return p.colorb[0] | p.colorb[1]; }
 
@@ -95,8 +99,9 @@ int fenRead(const char* text, FenBoard* out);
 // Sets up the position from FEN text. On anything but FEN_OK the position is
 // left as it was. Rights and en-passant squares the board cannot back are
 // dropped; a halfmove counter above 100 counts as 100 (the fifty-move rule
-// applies from there), a fullmove number of 0 as 1, and one beyond the game
-// record's room as the last it has.
+// applies from there) and a fullmove number of 0 as 1. The move number is
+// a label: the record starts at ply index 0 (white to move) or 1 whatever it
+// says, so every position has the whole record to be played on.
 int _parse_fen(Position& p, const char* text);
 
 }  // namespace kelvaris

@@ -23,7 +23,7 @@ namespace {
 // Everything of the position but its record.
 struct Board {
     u64 colorb[2], pieceb[8], hashb;
-    int kingpos[2], flags, count, mat, onmove, setupPly;
+    int kingpos[2], flags, count, mat, onmove, setupPly, labelPly;
     bool operator==(const Board& o) const { return std::memcmp(this, &o, sizeof(*this)) == 0; }
 };
 
@@ -40,6 +40,7 @@ Board board(const Position& p) {
     b.mat = p.mat;
     b.onmove = p.onmove;
     b.setupPly = p.setupPly;
+    b.labelPly = p.labelPly;
     return b;
 }
 

@@ -29,6 +29,7 @@ constexpr int MAX_LINES = 200;
 
 Game game;
 Book book;
+EngineSettings settings;
 alignas(XboardSession) unsigned char sessionStore[sizeof(XboardSession)];
 XboardSession* session = nullptr;
 
@@ -55,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A new session with the start-up settings and a new game, as the
     // process starts them.
     if (session) session->~XboardSession();
-    session = new (sessionStore) XboardSession(game, book);
+    settings = EngineSettings{};  // a run may have set a level
+    session = new (sessionStore) XboardSession(game, book, settings);
     std::memset(&game.ordering, 0, sizeof(game.ordering));
     newXboardGame(*session);
     // Either search, as the command line may choose it: the first byte's lowest bit.

@@ -36,6 +36,7 @@ constexpr int MAX_LINES = 200;
 
 Game game;
 Book book;
+EngineSettings settings;
 alignas(UciSession) unsigned char sessionStore[sizeof(UciSession)];
 UciSession* session = nullptr;
 std::string outPath;
@@ -123,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Each run's output from the start of the file.
     if (!std::freopen(outPath.c_str(), "w", stdout)) finding("cannot write the output file");
     if (session) session->~UciSession();
-    session = new (sessionStore) UciSession(game, book);
+    settings = EngineSettings{};  // a run may have set a level
+    session = new (sessionStore) UciSession(game, book, settings);
     std::memset(&game.ordering, 0, sizeof(game.ordering));
     newGame(game, book);
     goLines = 0;

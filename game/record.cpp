@@ -1,5 +1,6 @@
 #include "game/record.h"
 
+#include <climits>
 #include <cstring>
 
 namespace kelvaris {
@@ -38,6 +39,8 @@ void rebaseRecord(Position& p) {
     std::memmove(&p.hstack[b - h], &p.hstack[ply - h], sizeof(p.hstack[0]) * static_cast<size_t>(h + 1));
     std::memset(p.hstack, 0, sizeof(p.hstack[0]) * static_cast<size_t>(b - h));
     p.count = (p.count & ~PLY_MASK) | b;
+    // The label goes on counting; it saturates long before any game gets there.
+    p.labelPly = p.labelPly > INT_MAX - 1 - shift ? INT_MAX - 1 : p.labelPly + shift;
     // The undo records below are gone with the plies they belonged to.
     p.setupPly = b;
 }

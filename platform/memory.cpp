@@ -34,6 +34,10 @@ uint64_t physicalMemory() {
 #endif
 }
 
+static int blocksInUse;
+
+int largeBlocksInUse() { return blocksInUse; }
+
 void* allocateLarge(size_t bytes) {
     if (bytes == 0) return nullptr;
     // The system may promise more than it has and fail only when the
@@ -49,6 +53,7 @@ void* allocateLarge(size_t bytes) {
     if (posix_memalign(&block, HUGE_PAGE, bytes) != 0) block = nullptr;
 #endif
     if (!block) return nullptr;
+    blocksInUse++;
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     madvise(block, bytes, MADV_HUGEPAGE);  // only a hint
 #endif
@@ -56,6 +61,8 @@ void* allocateLarge(size_t bytes) {
 }
 
 void freeLarge(void* block) {
+    if (!block) return;
+    blocksInUse--;
 #if defined(_WIN32)
     _aligned_free(block);
 #else

@@ -10,6 +10,8 @@ namespace kelvaris {
 // or more than the address space of a 32-bit build).
 void* allocateLarge(size_t bytes);
 void freeLarge(void* block);
+// The blocks allocated and not yet freed.
+int largeBlocksInUse();
 // The machine's physical memory in bytes, 0 when unknown.
 uint64_t physicalMemory();
 

@@ -111,10 +111,10 @@ static int searchLines(SearchThread& t, u64 ch, int wanted) {
 }
 
 template <SearchProfile P>
-static int iterate(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* host) {
+static int iterate(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* host, uint64_t nodeShare) {
     t.limits = &limits;
     t.host = host;
-    t.nodeLimit = limits.nodes ? limits.nodes : ~0ULL;
+    t.nodeLimit = nodeShare ? nodeShare : ~0ULL;
     const int depthLimit = clampDepth(limits.depth);
     int wanted = limits.multiPv < 1 ? 1 : (limits.multiPv > MAX_MULTIPV ? MAX_MULTIPV : limits.multiPv);
     if (wanted > 1) {
@@ -174,9 +174,10 @@ static int iterate(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* ho
     return elapsed;
 }
 
-int think(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* host) {
-    if (limits.profile == SearchProfile::Extended) return iterate<SearchProfile::Extended>(t, ch, limits, host);
-    return iterate<SearchProfile::Classic>(t, ch, limits, host);
+int think(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* host, uint64_t nodeShare) {
+    if (limits.profile == SearchProfile::Extended)
+        return iterate<SearchProfile::Extended>(t, ch, limits, host, nodeShare);
+    return iterate<SearchProfile::Classic>(t, ch, limits, host, nodeShare);
 }
 
 }  // namespace kelvaris

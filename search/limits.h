@@ -29,6 +29,9 @@ struct SearchLimits {
     // A time per move: the search uses all of it, ending mid-iteration at
     // the limit, instead of starting no iteration after half of it.
     bool fixedTime = false;
+    // The main thread searches alone, whatever the number of threads, as a
+    // strength level was measured.
+    bool mainThreadOnly = false;
     int multiPv = 1;                        // lines searched and reported, 1..MAX_MULTIPV
     int rootMoveCount = 0;                  // 0: every legal move
     SearchProfile profile = SearchProfile::Classic;

@@ -1,9 +1,13 @@
 #include "search/tt.h"
 
+#include <cassert>
 #include <new>
+#include <system_error>
 #include <thread>
 
+#include "platform/cores.h"
 #include "platform/memory.h"
+#include "search/pool.h"
 
 namespace kelvaris {
 
@@ -21,6 +25,8 @@ static u64 moveEntriesFor(int64_t mb) {
 }
 
 bool setHashSize(int64_t mb) {
+    assert(!searchUnderWay() && "the tables change between searches");
+    if (searchUnderWay()) return false;
     mb = mb < MIN_HASH_MB ? MIN_HASH_MB : (mb > MAX_HASH_MB ? MAX_HASH_MB : mb);
     const u64 dp = moveEntriesFor(mb), db = dp / 2;
     const u64 bytes = (db + dp) * sizeof(Entry);
@@ -45,29 +51,40 @@ static void clearRange(Entry* first, u64 from, u64 to) {
     for (u64 i = from; i < to; i++) new (&first[i]) Entry(0);
 }
 
-void clearTables() {
+void clearTables(int workers) {
+    assert(!searchUnderWay() && "the tables change between searches");
+    if (searchUnderWay()) return;
     if (!block && !setHashSize(DEFAULT_HASH_MB)) return;
     const u64 n = tables.dbMask + 1 + tables.dpMask + 1;
     Entry* first = tables.db;
+#if defined(__EMSCRIPTEN__)
+    workers = 1;
+#else
     // Beyond the default size, clearing on one core would take seconds.
-    unsigned workers = 1;
-#if !defined(__EMSCRIPTEN__)
-    if (n * sizeof(Entry) > (u64{64} << 20)) {
-        workers = std::thread::hardware_concurrency();
-        if (workers > 16) workers = 16;
-        if (workers < 1) workers = 1;
-    }
+    if (workers < 1) workers = n * sizeof(Entry) > (u64{64} << 20) ? usableCores() : 1;
+    if (workers > MAX_CLEAR_THREADS) workers = MAX_CLEAR_THREADS;
 #endif
     if (workers == 1) {
         clearRange(first, 0, n);
         return;
     }
 #if !defined(__EMSCRIPTEN__)
-    std::thread helpers[16];
-    const u64 share = n / workers;
-    for (unsigned w = 1; w < workers; w++) helpers[w] = std::thread(clearRange, first, w * share, (w + 1 == workers) ? n : (w + 1) * share);
+    std::thread helpers[MAX_CLEAR_THREADS];
+    const u64 share = n / static_cast<u64>(workers);
+    // The last one clears the rest too: n need not divide.
+    int started = 1;
+    for (int w = 1; w < workers; w++, started++) {
+        const u64 from = static_cast<u64>(w) * share, to = w + 1 == workers ? n : from + share;
+        try {
+            helpers[w] = std::thread(clearRange, first, from, to);
+        } catch (const std::system_error&) {
+            // Refused a thread: this one clears what is left.
+            clearRange(first, from, n);
+            break;
+        }
+    }
     clearRange(first, 0, share);
-    for (unsigned w = 1; w < workers; w++) helpers[w].join();
+    for (int w = 1; w < started; w++) helpers[w].join();
 #endif
 }
 

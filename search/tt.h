@@ -46,14 +46,18 @@ struct HashTables {
 extern HashTables tables;
 
 // Makes tables for mb megabytes (clamped to MIN_HASH_MB..MAX_HASH_MB) and
-// clears them. False when the memory cannot be had: the old tables stay.
-// Never while a search runs.
+// clears them; the old tables are freed. False when the memory cannot be
+// had, or a search is under way (a fault of the caller, asserted in debug
+// builds): the old tables stay.
 bool setHashSize(int64_t mb);
 // The megabytes the tables use now.
 int64_t hashSizeMb();
-// Every entry to zero, the default tables first made if there are none.
-// Large tables are cleared by several threads.
-void clearTables();
+// Every entry to zero, the default tables first made if there are none; not
+// while a search is under way (asserted in debug builds). Tables larger than
+// the default are cleared by as many threads as workers, 0: as the cores the
+// process may run on; at most MAX_CLEAR_THREADS.
+constexpr int MAX_CLEAR_THREADS = 16;
+void clearTables(int workers = 0);
 // Thousandths of the move table's slots in use, from a sample of them.
 int hashfull();
 

@@ -22,10 +22,11 @@ static void playLine(SearchThread& t, Move m) {
     }
 }
 
-SearchOutcome launchSearch(Game& g, SearchLimits& limits, SearchHost* host, bool useBook, const Strength& strength,
-                           SearchProfile profile) {
+SearchOutcome launchSearch(Game& g, SearchLimits& limits, SearchHost* host, bool useBook,
+                           const EngineSettings& settings) {
+    const Strength& strength = settings.strength;
     SearchOutcome out{0, false, false, 0};
-    limits.profile = profile;
+    limits.profile = settings.search;
     SearchThread& t = mainThread();
     newSearch(t);
     limits.starttime = getTime();

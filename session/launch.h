@@ -4,7 +4,7 @@
 #pragma once
 #include "search/pool.h"
 #include "session/game.h"
-#include "session/strength.h"
+#include "session/settings.h"
 
 namespace kelvaris {
 
@@ -17,10 +17,11 @@ struct SearchOutcome {
 
 // Searches g's position within limits, whose budget the caller has set: the
 // clock starts now (limits.starttime), the search counters start at 0. With
-// useBook the book is asked first. A strength level or variety limits the
-// search and chooses the move. The main thread's principal variation
-// starts with the move returned. The profile chooses the search that runs.
+// useBook the book is asked first. The settings' strength level or variety
+// limits the search and chooses the move, and their search profile is the
+// search that runs. The main thread's principal variation starts with the
+// move returned.
 SearchOutcome launchSearch(Game& g, SearchLimits& limits, SearchHost* host, bool useBook,
-                           const Strength& strength = Strength{}, SearchProfile profile = SearchProfile::Classic);
+                           const EngineSettings& settings);
 
 }  // namespace kelvaris

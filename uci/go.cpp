@@ -158,8 +158,9 @@ void go(UciSession& u, char* args) {
 
     const UciOptions& o = u.options;
     // Analysis wants the engine's own judgement: no book, no level, no variety.
-    const SearchOutcome out = launchSearch(u.game, request.limits, &u, o.ownBook && !o.analyseMode,
-                                           o.analyseMode ? Strength{} : o.strength, o.search);
+    EngineSettings settings = u.settings;
+    if (o.analyseMode) settings.strength = Strength{};
+    const SearchOutcome out = launchSearch(u.game, request.limits, &u, o.ownBook && !o.analyseMode, settings);
     Move reply = 0;
     if (!out.best) {
         std::printf("info depth 0 score %s 0\n", checkersOf(p, p.onmove) ? "mate" : "cp");

@@ -43,7 +43,7 @@ static int lineDuringSearch(UciSession& u, SearchLimits& limits, char* line) {
             std::printf("readyok\n");
             return 0;
         case CMD_UCI:
-            answerUci();
+            answerUci(u);
             return 0;
         case CMD_STOP:
             u.stopped = 1;

@@ -21,7 +21,7 @@ bool isUciLine(const char* line) {
 
 void uciLoop(UciSession& u) {
     static char line[INPUT_LINE_SIZE];
-    answerUci();
+    answerUci(u);
     while (!u.quitting) {
         // Lines that waited for the end of a search come first, in order.
         if (!popLine(u.queue, line)) {
@@ -35,7 +35,7 @@ void uciLoop(UciSession& u) {
         char* args = nullptr;
         switch (commandOf(line, &args)) {
             case CMD_UCI:
-                answerUci();
+                answerUci(u);
                 break;
             case CMD_ISREADY:
                 std::printf("readyok\n");

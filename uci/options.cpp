@@ -1,99 +1,95 @@
 #include "uci/options.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "platform/text.h"
 #include "search/pool.h"
 #include "search/tt.h"
 #include "session/version.h"
+#include "uci/option_table.h"
 
 namespace kelvaris {
 
-void answerUci() {
+// Setters of the threads and the tables, which may be refused.
+static bool setThreads(int64_t n) {
+    const int running = setThreadCount(static_cast<int>(n));
+    if (running == n) return true;
+    std::printf("info string Threads %lld cannot be had; the search keeps its %d\n", static_cast<long long>(n), running);
+    return false;
+}
+
+static bool setHash(int64_t mb) {
+    if (setHashSize(mb)) return true;
+    std::printf("info string Hash %lld MB cannot be had; the tables keep their %lld MB\n", static_cast<long long>(mb),
+                static_cast<long long>(hashSizeMb()));
+    return false;
+}
+
+// Every option, in the order "uci" lists them: one row each.
+static const UciOption* optionRows(int* count) {
+    using S = UciSession;
+    using V = const OptionValue&;
+    // In the order of SearchProfile's values.
+    static const char* const searchNames[] = {profileName(SearchProfile::Classic), profileName(SearchProfile::Extended),
+                                              nullptr};
+    static const UciOption rows[] = {
+        checkOption("Ponder", [](const S& u) { return numberValue(u.options.ponder); },
+                    [](S& u, V v) { u.options.ponder = static_cast<int>(v.number); return true; }),
+        checkOption("OwnBook", [](const S& u) { return numberValue(u.options.ownBook); },
+                    [](S& u, V v) { u.options.ownBook = static_cast<int>(v.number); return true; }),
+        spinOption("Move Overhead", 0, MAX_OVERHEAD, [](const S& u) { return numberValue(u.options.moveOverhead); },
+                   [](S& u, V v) { u.options.moveOverhead = static_cast<int>(v.number); return true; }),
+        spinOption("Threads", 1, maxThreadCount(), [](const S&) { return numberValue(threadCount()); },
+                   [](S&, V v) { return setThreads(v.number); }),
+        spinOption("Hash", MIN_HASH_MB, MAX_HASH_MB, [](const S&) { return numberValue(hashSizeMb()); },
+                   [](S&, V v) { return setHash(v.number); }),
+        buttonOption("Clear Hash", [](S&, V) { clearTables(); return true; }),
+        spinOption("MultiPV", 1, MAX_UCI_MULTIPV, [](const S& u) { return numberValue(u.options.multiPv); },
+                   [](S& u, V v) { u.options.multiPv = static_cast<int>(v.number); return true; }),
+        checkOption("UCI_AnalyseMode", [](const S& u) { return numberValue(u.options.analyseMode); },
+                    [](S& u, V v) { u.options.analyseMode = static_cast<int>(v.number); return true; }),
+        checkOption("UCI_LimitStrength", [](const S& u) { return numberValue(u.settings.strength.limitElo); },
+                    [](S& u, V v) { u.settings.strength.limitElo = v.number != 0; return true; }),
+        spinOption("UCI_Elo", eloRange().min, eloRange().max,
+                   [](const S& u) {
+                       const int elo = u.settings.strength.elo;
+                       return numberValue(elo ? elo : eloRange().max);
+                   },
+                   [](S& u, V v) { setElo(u.settings.strength, v.number); return true; }),
+        spinOption("Skill Level", 0, FULL_SKILL, [](const S& u) { return numberValue(u.settings.strength.skill); },
+                   [](S& u, V v) { setSkill(u.settings.strength, v.number); return true; }),
+        spinOption("Variety", 0, MAX_VARIETY, [](const S& u) { return numberValue(u.settings.strength.variety); },
+                   [](S& u, V v) { setVariety(u.settings.strength, v.number); return true; }),
+        comboOption("Search", searchNames, [](const S& u) { return numberValue(static_cast<int>(u.settings.search)); },
+                    [](S& u, V v) {
+                        u.settings.search = static_cast<SearchProfile>(v.number);
+                        return true;
+                    }),
+    };
+    *count = sizeof(rows) / sizeof(rows[0]);
+    return rows;
+}
+
+void answerUci(const UciSession& u) {
     std::printf("id name %s\n", KELVARIS_NAME);
     std::printf("id author the kelvaris developers\n");
-    std::printf("option name Ponder type check default false\n");
-    std::printf("option name OwnBook type check default true\n");
-    std::printf("option name Move Overhead type spin default %d min 0 max %d\n", DEFAULT_OVERHEAD, MAX_OVERHEAD);
-    std::printf("option name Threads type spin default 1 min 1 max %d\n", maxThreadCount());
-    std::printf("option name Hash type spin default %d min %d max %d\n", DEFAULT_HASH_MB, MIN_HASH_MB, MAX_HASH_MB);
-    std::printf("option name Clear Hash type button\n");
-    std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_UCI_MULTIPV);
-    std::printf("option name UCI_AnalyseMode type check default false\n");
-    const EloRange elo = eloRange();
-    std::printf("option name UCI_LimitStrength type check default false\n");
-    std::printf("option name UCI_Elo type spin default %d min %d max %d\n", elo.max, elo.min, elo.max);
-    std::printf("option name Skill Level type spin default %d min 0 max %d\n", FULL_SKILL, FULL_SKILL);
-    std::printf("option name Variety type spin default 0 min 0 max %d\n", MAX_VARIETY);
-    std::printf("option name Search type combo default classic var classic var extended\n");
+    int n;
+    const UciOption* rows = optionRows(&n);
+    for (int i = 0; i < n; i++) printOption(rows[i], u);
     std::printf("uciok\n");
 }
 
-void setOption(UciSession& u, char* args) {
-    char name[128] = "", setting[128] = "";
-    char* target = nullptr;
-    for (char* w; (w = nextWord(&args));) {
-        if (!std::strcmp(w, "name")) {
-            target = name;
-        } else if (!std::strcmp(w, "value")) {
-            target = setting;
-        } else if (target) {
-            const size_t have = std::strlen(target);
-            if (have + std::strlen(w) + 2 > sizeof(name)) continue;
-            if (have) std::strcat(target, " ");
-            std::strcat(target, w);
+void setOption(UciSession& u, const char* args) {
+    const OptionRequest r = readOptionRequest(args);
+    int n;
+    const UciOption* rows = optionRows(&n);
+    for (int i = 0; i < n; i++) {
+        if (sameName(r.name, rows[i].name)) {
+            applyOption(rows[i], u, r.value);
+            return;
         }
     }
-    auto check = [&](int* flag) {
-        if (sameName(setting, "true"))
-            *flag = 1;
-        else if (sameName(setting, "false"))
-            *flag = 0;
-        else
-            std::printf("info string option %s wants true or false\n", name);
-    };
-    int64_t v = 0;
-    // The setting as a number in v, or a complaint and false.
-    auto number = [&] {
-        if (readInt64(setting, &v)) return true;
-        std::printf("info string option %s wants a number\n", name);
-        return false;
-    };
-    UciOptions& o = u.options;
-    if (sameName(name, "Ponder")) {
-        check(&o.ponder);
-    } else if (sameName(name, "OwnBook")) {
-        check(&o.ownBook);
-    } else if (sameName(name, "Move Overhead")) {
-        if (number()) o.moveOverhead = clampInt(v, 0, MAX_OVERHEAD);
-    } else if (sameName(name, "Threads")) {
-        if (number()) setThreadCount(clampInt(v, 1, MAX_THREADS));
-    } else if (sameName(name, "Hash")) {
-        if (number() && !setHashSize(v))
-            std::printf("info string Hash %lld MB cannot be had; the tables keep their %lld MB\n",
-                        static_cast<long long>(v), static_cast<long long>(hashSizeMb()));
-    } else if (sameName(name, "MultiPV")) {
-        if (number()) o.multiPv = clampInt(v, 1, MAX_UCI_MULTIPV);
-    } else if (sameName(name, "UCI_AnalyseMode")) {
-        check(&o.analyseMode);
-    } else if (sameName(name, "UCI_LimitStrength")) {
-        int on = o.strength.limitElo;
-        check(&on);
-        o.strength.limitElo = on != 0;
-    } else if (sameName(name, "UCI_Elo")) {
-        if (number()) setElo(o.strength, v);
-    } else if (sameName(name, "Skill Level")) {
-        if (number()) setSkill(o.strength, v);
-    } else if (sameName(name, "Variety")) {
-        if (number()) setVariety(o.strength, v);
-    } else if (sameName(name, "Search")) {
-        if (!readProfile(setting, &o.search)) std::printf("info string option Search wants classic or extended\n");
-    } else if (sameName(name, "Clear Hash")) {
-        clearTables();
-    } else {
-        std::printf("info string no option %s\n", name);
-    }
+    std::printf("info string no option %s\n", r.name);
 }
 
 }  // namespace kelvaris

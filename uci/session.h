@@ -6,7 +6,7 @@
 #include "platform/input.h"
 #include "search/thread.h"
 #include "session/game.h"
-#include "session/strength.h"
+#include "session/settings.h"
 
 namespace kelvaris {
 
@@ -21,13 +21,12 @@ struct UciOptions {
     int moveOverhead = DEFAULT_OVERHEAD; // "Move Overhead": milliseconds kept back per move
     int multiPv = 1;                     // "MultiPV": lines searched and shown
     int analyseMode = 0;                 // "UCI_AnalyseMode": no book, no level, no variety
-    Strength strength;                   // "Skill Level", "UCI_LimitStrength", "UCI_Elo", "Variety"
-    SearchProfile search = SearchProfile::Classic;  // "Search": classic or extended
 };
 
 struct UciSession final : SearchHost {
     Game& game;
     Book& book;  // as learnt at start-up: every game from the start position begins with it
+    EngineSettings& settings;  // shared with the xboard front end
     UciOptions options;
     LineQueue queue;         // lines that wait for the end of the search under way
     // The search under way.
@@ -38,7 +37,7 @@ struct UciSession final : SearchHost {
     int quitting = 0;        // "quit" arrived, or the input ended
     uint64_t lastInfo = 0;   // when the last info line was printed
 
-    UciSession(Game& g, Book& b) : game(g), book(b) {}
+    UciSession(Game& g, Book& b, EngineSettings& e) : game(g), book(b), settings(e) {}
 
     // At every poll: the lines that arrived, each acted on at once or queued.
     int inputCheck(SearchLimits& limits) override;

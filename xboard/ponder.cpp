@@ -13,7 +13,7 @@ Move expectedReply(Position& p, int side) {
     return isLegalMove(p, guess, side) ? guess : 0;
 }
 
-int doponder(XboardSession& s, int side) {
+PonderStart doponder(XboardSession& s, int side) {
     Position& p = s.game.pos;
     // A hit turns the ponder search into the real one, which then plays: the
     // record needs room for the guess and for the answer to it.

@@ -130,7 +130,9 @@ int protV2(XboardSession& s, char* line) {
         return PROTO_DONE;
     }
     if (is(line, "leve", 4)) {
-        if (std::strlen(line) >= 6) parseLevel(line + 6, &s.mps, &s.base, &s.inc);
+        // The base time is the GUI's business: the clock comes with "time".
+        int baseMinutes;
+        if (std::strlen(line) >= 6) parseLevel(line + 6, &s.mps, &baseMinutes, &s.inc);
         return PROTO_DONE;
     }
     if (is(line, "post", 4)) {

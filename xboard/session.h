@@ -5,25 +5,23 @@
 #include "platform/input.h"
 #include "search/thread.h"
 #include "session/game.h"
-#include "session/strength.h"
+#include "session/settings.h"
 
 namespace kelvaris {
 
 struct XboardSession final : SearchHost {
     Game& game;
     Book& book;          // learnt at start-up and on every "new"
+    EngineSettings& settings;  // shared with the UCI front end
     int engine = -1;     // side the engine plays, -1 none
     int sd = 32;         // depth limit
     int newGameSd = 32;  // the depth limit every new game starts with
     int ttime = 30000;   // engine's clock, centiseconds
     int st = 0;          // seconds per move, 0 off
     int mps = 0;         // moves per control, 0 the whole game
-    int base = 5;        // minutes; kept for the record
     int inc = 0;         // increment, milliseconds
     int post = 1;        // thinking output
     int ponder = 0;      // pondering allowed
-    Strength strength;   // from the command line
-    SearchProfile search = SearchProfile::Classic;  // from the command line
     int pondering = 0;   // a ponder search runs and no hit has come yet
     Move pon = 0;        // the guessed reply while it stands on the board
     char irbuf[INPUT_LINE_SIZE + 1];  // a line left for the loop, with its line end
@@ -35,7 +33,7 @@ struct XboardSession final : SearchHost {
     int wantCores = 0;
     int64_t wantMemory = 0;
 
-    XboardSession(Game& g, Book& b) : game(g), book(b) { irbuf[0] = 0; }
+    XboardSession(Game& g, Book& b, EngineSettings& e) : game(g), book(b), settings(e) { irbuf[0] = 0; }
 
     // The search's look at the input: a waiting line stops a normal search,
     // and is read at once during a ponder search.

@@ -45,37 +45,35 @@ SearchLimits xboardLimits(const XboardSession& s, int depthLimit, int timeLeft, 
     return l;
 }
 
-// Prints the engine's result when the side to move has no move; its code.
-static int announceNoMoves(Position& p) {
-    const int result = judge(p);
-    if (const char* text = resultText(result)) std::printf("%s\n", text);
-    return result;
+// Prints the engine's result when the side to move has no move.
+static void announceNoMoves(Position& p) {
+    if (const char* text = resultText(judge(p))) std::printf("%s\n", text);
 }
 
-int calc(XboardSession& s, int depthLimit, int timeLeft) {
+TurnResult calc(XboardSession& s, int depthLimit, int timeLeft) {
     Position& p = s.game.pos;
     // A ponder search has room for its answer: doponder made sure of it.
     if (!s.pondering && gameRecordFull(p)) {
         s.engine = -1;
         std::printf("tellusererror Game record full\n");
-        return CALC_RECORD_FULL;
+        return TURN_RECORD_FULL;
     }
     static SearchLimits limits;
-    limits = xboardLimits(s, depthLimit, timeLeft, plyIndex(p));
-    const SearchOutcome out = launchSearch(s.game, limits, &s, true, s.strength, s.search);
+    limits = xboardLimits(s, depthLimit, timeLeft, gamePly(p));
+    const SearchOutcome out = launchSearch(s.game, limits, &s, true, s.settings);
     s.pondering = 0;
     const SearchThread& t = mainThread();
 
     if (s.pon) {
         takeBackPlies(s.game, 1);
         s.pon = 0;
-        if (s.engine != p.onmove) return CALC_PONDER_OVER;
-        return GAME_ON;
+        return s.engine != p.onmove ? TURN_PONDER_OVER : TURN_ON_MOVE;
     }
     // A finished game leaves nothing to search or play.
     if (!out.best) {
         s.engine = -1;
-        return announceNoMoves(p);
+        announceNoMoves(p);
+        return TURN_GAME_OVER;
     }
     std::printf("move ");
     displaym(out.best);
@@ -83,7 +81,7 @@ int calc(XboardSession& s, int depthLimit, int timeLeft) {
     flushOutput();  // the GUI's clock runs until it has the move
     const int limit = limits.depth;
     if (s.post) printReport(out.fromBook ? 0 : t.value[t.iter < limit ? t.iter : limit], out.elapsed);
-    return execMove(s, out.best);
+    return execMove(s, out.best) == GAME_ON ? TURN_PLAYED : TURN_GAME_OVER;
 }
 
 }  // namespace kelvaris

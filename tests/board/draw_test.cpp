@@ -44,8 +44,8 @@ TEST_F(Draw, KnightsOutAndBackRepeatThePosition) {
 // The scan looks back from two plies before the current one to the last
 // capture or pawn move and no further.
 TEST_F(Draw, RepetitionScanCoversExactlyTheHalfmoveWindow) {
-    setPosition("4k3/8/8/8/8/8/8/R3K3 w - - 6 11");
-    ASSERT_EQ(plyIndex(pos), 20);
+    setPosition("4k3/8/8/8/8/8/8/R3K3 w - - 6 1");
+    startRecordAt(pos, 20);
     const u64 key = repetitionKey(pos, WHITE);
     // The set-up entry at the current ply is the position itself, not an earlier one.
     ASSERT_EQ(pos.hstack[20], key);

@@ -71,16 +71,16 @@ TEST_F(Fen, EquivalentSpellingsGiveTheSamePosition) {
 TEST_F(Fen, StateFields) {
     struct Case {
         const char* fen;
-        int flags, count, onmove;
+        int flags, count, onmove, label;
     };
     const Case cases[] = {
-        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 0x3c0 | 20, 1, BLACK},
-        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", 0x3c0, 1, BLACK},
-        {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2", 0x3c0 | 44, 2, WHITE},
-        {"4k3/8/8/8/8/8/8/4K3 w - - 7 40", 0, 7 * 1024 + 78, WHITE},
-        {"4k3/8/8/8/8/8/8/4K3 b", 0, 1, BLACK},
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w Kq - 0 1", 0x240, 0, WHITE},
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", 0, 0, WHITE},
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 0x3c0 | 20, 1, BLACK, 1},
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", 0x3c0, 1, BLACK, 1},
+        {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2", 0x3c0 | 44, 0, WHITE, 2},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 7 40", 0, 7 * 1024, WHITE, 78},
+        {"4k3/8/8/8/8/8/8/4K3 b", 0, 1, BLACK, 1},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w Kq - 0 1", 0x240, 0, WHITE, 0},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", 0, 0, WHITE, 0},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(_parse_fen(pos, c.fen), FEN_OK) << c.fen;
@@ -88,20 +88,20 @@ TEST_F(Fen, StateFields) {
         EXPECT_EQ(pos.count, c.count) << c.fen;
         EXPECT_EQ(pos.onmove, c.onmove) << c.fen;
         EXPECT_EQ(pos.setupPly, c.count & PLY_MASK) << c.fen;
+        EXPECT_EQ(gamePly(pos), c.label) << c.fen;
     }
 }
 
 TEST_F(Fen, KeyHistoryIsClearedBelowTheSetUpAndHoldsItsKey) {
     for (int i = 0; i < 1024; i++) pos.hstack[i] = 0x5555aaaa5555aaaaULL + i;
     ASSERT_EQ(_parse_fen(pos, "4k3/8/8/8/8/8/8/4K3 b - - 3 21"), FEN_OK);
-    ASSERT_EQ(pos.setupPly, 41);
-    for (int i = 0; i < 41; i++) EXPECT_EQ(pos.hstack[i], 0u) << i;
-    EXPECT_EQ(pos.hstack[41], repetitionKey(pos, BLACK));
-    EXPECT_EQ(pos.hstack[41], pos.hashb ^ hashxor[3072 + pos.flags]);
-
-    ASSERT_EQ(_parse_fen(pos, "4k3/8/8/8/8/8/8/4K3 b - - 0 1"), FEN_OK);
+    ASSERT_EQ(pos.setupPly, 1);
     EXPECT_EQ(pos.hstack[0], 0u);
     EXPECT_EQ(pos.hstack[1], repetitionKey(pos, BLACK));
+    EXPECT_EQ(pos.hstack[1], pos.hashb ^ hashxor[3072 + pos.flags]);
+
+    ASSERT_EQ(_parse_fen(pos, "4k3/8/8/8/8/8/8/4K3 w - - 0 1"), FEN_OK);
+    EXPECT_EQ(pos.hstack[0], repetitionKey(pos, WHITE));
 }
 
 // Rights whose king or rook is not at home, and en-passant squares that no
@@ -135,19 +135,20 @@ TEST_F(Fen, ImpossibleRightsAndEnPassantSquaresAreDropped) {
     }
 }
 
-// The fifty-move counter is kept to 0..100 and the ply index to the record's
-// room; the counter stays in its own field whatever the move number is.
-TEST_F(Fen, MoveNumbersAreClamped) {
+// The fifty-move counter is kept to 0..100. The move number is a label: the
+// record starts at the side to move's first ply whatever it says, up to the
+// largest number read (10^9; longer digits saturate there).
+TEST_F(Fen, MoveNumbersAreLabels) {
     struct Case {
         const char* fen;
-        int halfmove, ply;
+        int halfmove, label;
     };
     const Case cases[] = {
-        {"4k3/8/8/8/8/8/8/4K3 w - - 0 513", 0, 958},
-        {"4k3/8/8/8/8/8/8/4K3 b - - 0 513", 0, 959},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 513", 0, 1024},
+        {"4k3/8/8/8/8/8/8/4K3 b - - 0 513", 0, 1025},
         {"4k3/8/8/8/8/8/8/4K3 w - - 5 480", 5, 958},
-        {"4k3/8/8/8/8/8/8/4K3 b - - 5 480", 5, 959},
-        {"4k3/8/8/8/8/8/8/4K3 w - - 12 99999999", 12, 958},
+        {"4k3/8/8/8/8/8/8/4K3 b - - 5 1000", 5, 1999},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 12 99999999", 12, 199999996},
         {"4k3/8/8/8/8/8/8/4K3 b - - 0 0", 0, 1},
         {"4k3/8/8/8/8/8/8/4K3 w - - 100 60", 100, 118},
         {"4k3/8/8/8/8/8/8/4K3 w - - 101 60", 100, 118},
@@ -155,16 +156,17 @@ TEST_F(Fen, MoveNumbersAreClamped) {
         // Counters of any length are read, and kept as above.
         {"4k3/8/8/8/8/8/8/4K3 w - - 000000000070 40", 70, 78},
         {"4k3/8/8/8/8/8/8/4K3 w - - 70 000000000040", 70, 78},
-        {"4k3/8/8/8/8/8/8/4K3 w - - 0 100000000000", 0, 958},
-        {"4k3/8/8/8/8/8/8/4K3 w - - 99999999999999999999 2147483648", 100, 958},
+        {"4k3/8/8/8/8/8/8/4K3 b - - 0 1000000000", 0, 1999999999},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 100000000000", 0, 1999999998},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 99999999999999999999 2147483648", 100, 1999999998},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(_parse_fen(pos, c.fen), FEN_OK) << c.fen;
         EXPECT_EQ(halfmoves(pos), c.halfmove) << c.fen;
-        EXPECT_EQ(plyIndex(pos), c.ply) << c.fen;
-        EXPECT_LE(plyIndex(pos), MAX_GAME_PLY) << c.fen;
-        EXPECT_EQ(pos.setupPly, c.ply) << c.fen;
-        EXPECT_EQ(pos.hstack[c.ply], repetitionKey(pos, pos.onmove)) << c.fen;
+        EXPECT_EQ(gamePly(pos), c.label) << c.fen;
+        EXPECT_EQ(plyIndex(pos), pos.onmove) << c.fen;
+        EXPECT_EQ(pos.setupPly, pos.onmove) << c.fen;
+        EXPECT_EQ(pos.hstack[pos.onmove], repetitionKey(pos, pos.onmove)) << c.fen;
     }
 }
 

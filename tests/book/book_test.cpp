@@ -291,6 +291,7 @@ TEST(BookProbe, AStoredMoveThatIsNotLegalHereTurnsTheBookOff) {
     // Ply 2 with the g1 knight already on f3: the game's third ply, g1f3,
     // cannot be played here.
     setPosition("rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 2");
+    startRecordAt(pos, 2);
     BookState s = theBook().fresh;
     ASSERT_EQ(s.bkcount[WHITE], 1);
     ASSERT_EQ(moveText(bookSlot(theBook(), 0, plyIndex(pos))), "g1f3");

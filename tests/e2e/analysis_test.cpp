@@ -15,7 +15,7 @@ using namespace uci_session;
 
 TEST(Analysis, MultiPvGivesOrderedDistinctLinesAtEveryDepth) {
     Uci e;
-    EXPECT_TRUE(e.sync({"setoption name MultiPV value 3"}).empty());
+    EXPECT_EQ(e.sync({"setoption name MultiPV value 3"}), Lines{"info string option MultiPV set to 3"});
     const Search s = e.go(std::string("position fen ") + kKiwipete, "go depth 5");
     ASSERT_TRUE(s.ok);
     for (int depth = 1; depth <= 5; depth++) {
@@ -88,7 +88,7 @@ TEST(Analysis, LevelsLimitTheSearchAndAnalysisIgnoresThem) {
          {Lines{"setoption name Skill Level value 0"}, Lines{"setoption name Skill Level value 12"},
           Lines{"setoption name Skill Level value 20", "setoption name UCI_LimitStrength value true",
                 "setoption name UCI_Elo value 1000"}}) {
-        EXPECT_TRUE(e.sync(level).empty()) << level.back();
+        EXPECT_EQ(e.sync(level).size(), level.size()) << level.back() << ": one confirmation each";
         std::string moves;
         for (int ply = 0; ply < 6; ply++) {
             const Search s = e.go("position startpos moves" + moves, "go wtime 60000 btime 60000");
@@ -99,11 +99,29 @@ TEST(Analysis, LevelsLimitTheSearchAndAnalysisIgnoresThem) {
         }
     }
     // In analysis the engine shows its own judgement at full depth.
-    EXPECT_TRUE(e.sync({"setoption name UCI_AnalyseMode value true"}).empty());
+    EXPECT_EQ(e.sync({"setoption name UCI_AnalyseMode value true"}), Lines{"info string option UCI_AnalyseMode set to true"});
     const Search s = e.go("position startpos", "go depth 6");
     ASSERT_TRUE(s.ok);
     EXPECT_EQ(s.info.back().depth, 6);
     EXPECT_GT(s.total, 2000u) << "not the level's node limit";
+}
+
+// A level searches as it was measured, on the main thread alone: with four
+// threads it reaches the same depths with the same nodes as with one.
+TEST(Analysis, ALevelSearchesAlikeWithAnyNumberOfThreads) {
+    auto depths = [](const std::string& threads) {
+        Uci e;
+        e.sync({"setoption name Skill Level value 0", "setoption name Threads value " + threads});
+        const Search s = e.go("position startpos moves e2e4 e7e5", "go wtime 60000 btime 60000");
+        EXPECT_TRUE(s.ok);
+        std::vector<std::string> seen;
+        for (const Info& i : s.info) seen.push_back(std::to_string(i.depth) + ":" + std::to_string(i.nodes));
+        seen.push_back("total " + std::to_string(s.total));
+        return seen;
+    };
+    const auto one = depths("1");
+    ASSERT_GE(one.size(), 5u) << "a level still looks a few plies ahead";
+    EXPECT_EQ(depths("4"), one);
 }
 
 // xboard mode takes its level from the command line.

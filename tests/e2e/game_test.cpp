@@ -151,39 +151,67 @@ TEST(Game, NewAfterAGameMakesTheEngineBlackAgain) {
     EXPECT_EQ(s.stderrSoFar(), Lines{});
 }
 
+// The move number of a set-up is a label: the record has the same room
+// after "new" and after a position whose number is 1000 or the largest
+// read (longer digits saturate at 10^9).
 TEST(Game, RecordRunsFullAfterItsLastPly) {
-    // Knight shuffles keep the game going past every draw rule: in force
-    // mode the draws are announced but the moves are still played, until
-    // the record is full at ply 959.
-    Session s;
-    s.exchange({"force", "sd 2"});
-    const char* const shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
-    Lines moves;
-    for (int ply = 0; ply < 958; ply++) moves.push_back(shuffle[ply % 4]);
-    const Lines out = s.exchange(moves);
-    ASSERT_EQ(out.size(), 958u - 7u) << "one draw line for every ply from the eighth on";
-    EXPECT_EQ(out.front(), "1/2-1/2 {Draw by Repetition}");
-    EXPECT_EQ(out[99 - 8], "1/2-1/2 {Draw by Repetition}");
-    EXPECT_EQ(out[100 - 8], "1/2-1/2 {Draw by Fifty Move Rule}");
-    EXPECT_EQ(out.back(), "1/2-1/2 {Draw by Fifty Move Rule}");
-    // Ply 959 is the last one the record takes.
-    EXPECT_EQ(s.ask("f3g1"), Lines{"1/2-1/2 {Draw by Fifty Move Rule}"});
-    EXPECT_EQ(s.ask("f6g8"), Lines{"Error (game record full): f6g8"});
-    EXPECT_EQ(s.ask("Ng8"), Lines{"Error (game record full): Ng8"});
-    EXPECT_EQ(s.stderrSoFar(), Lines{});
-    // The board is intact: black to move with the knight on f6, counted as
-    // a fresh set-up of that position counts it.
-    const Lines full = s.ask("perft");
-    EXPECT_EQ(full.at(0), "Depth: 1 Nodes: 22");
-    // A take-back frees the last ply again.
-    EXPECT_EQ(s.ask("undo"), Lines{});
-    EXPECT_EQ(s.ask("f3g1"), Lines{"1/2-1/2 {Draw by Fifty Move Rule}"});
-    EXPECT_EQ(s.ask("f6g8"), Lines{"Error (game record full): f6g8"});
-    EXPECT_EQ(s.ask("setboard rnbqkb1r/pppppppp/5n2/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"), Lines{});
-    EXPECT_EQ(s.ask("perft"), full);
-    // ... and the new game record takes moves again.
-    EXPECT_EQ(s.ask("f6g8"), Lines{});
-    EXPECT_EQ(s.stderrSoFar(), Lines{});
+    for (const char* setUp : {"new", "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1000",
+                              "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 99999999999"}) {
+        SCOPED_TRACE(setUp);
+        // Knight shuffles keep the game going past every draw rule: in force
+        // mode the draws are announced but the moves are still played, until
+        // the record is full at ply 959.
+        Session s;
+        s.exchange({setUp, "force", "sd 2"});
+        const char* const shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+        Lines moves;
+        for (int ply = 0; ply < 958; ply++) moves.push_back(shuffle[ply % 4]);
+        const Lines out = s.exchange(moves);
+        ASSERT_EQ(out.size(), 958u - 7u) << "one draw line for every ply from the eighth on";
+        EXPECT_EQ(out.front(), "1/2-1/2 {Draw by Repetition}");
+        EXPECT_EQ(out[99 - 8], "1/2-1/2 {Draw by Repetition}");
+        EXPECT_EQ(out[100 - 8], "1/2-1/2 {Draw by Fifty Move Rule}");
+        EXPECT_EQ(out.back(), "1/2-1/2 {Draw by Fifty Move Rule}");
+        // Ply 959 is the last one the record takes.
+        EXPECT_EQ(s.ask("f3g1"), Lines{"1/2-1/2 {Draw by Fifty Move Rule}"});
+        EXPECT_EQ(s.ask("f6g8"), Lines{"Error (game record full): f6g8"});
+        EXPECT_EQ(s.ask("Ng8"), Lines{"Error (game record full): Ng8"});
+        EXPECT_EQ(s.stderrSoFar(), Lines{});
+        // The board is intact: black to move with the knight on f6, counted as
+        // a fresh set-up of that position counts it.
+        const Lines full = s.ask("perft");
+        EXPECT_EQ(full.at(0), "Depth: 1 Nodes: 22");
+        // A take-back frees the last ply again.
+        EXPECT_EQ(s.ask("undo"), Lines{});
+        EXPECT_EQ(s.ask("f3g1"), Lines{"1/2-1/2 {Draw by Fifty Move Rule}"});
+        EXPECT_EQ(s.ask("f6g8"), Lines{"Error (game record full): f6g8"});
+        EXPECT_EQ(s.ask("setboard rnbqkb1r/pppppppp/5n2/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"), Lines{});
+        EXPECT_EQ(s.ask("perft"), full);
+        // ... and the new game record takes moves again.
+        EXPECT_EQ(s.ask("f6g8"), Lines{});
+        EXPECT_EQ(s.stderrSoFar(), Lines{});
+    }
+}
+
+// A late move number plays on in both protocols, the engine's own moves too.
+TEST(Game, LateMoveNumbersPlayOn) {
+    for (const char* number : {"1000", "1000000000"}) {
+        SCOPED_TRACE(number);
+        const std::string fen = std::string("4k3/8/8/8/8/8/4P3/4K3 w - - 0 ") + number;
+        Session s;
+        EXPECT_EQ(s.exchange({"force", "sd 3", "nopost", "setboard " + fen, "e2e4", "e8d7"}), Lines{});
+        s.pipe.send("go");
+        EXPECT_TRUE(s.pipe.expectLine(MOVE_LINE, REPLY_MS)) << s.pipe.transcript();
+        EXPECT_EQ(s.stderrSoFar(), Lines{});
+
+        kelvaris_test::EnginePipe u(kelvaris_test::engineArgv(), s.dir.path());
+        u.send("uci");
+        u.send("position fen " + fen + " moves e2e4 e8d7");
+        u.send("go depth 3");
+        EXPECT_TRUE(u.expectLine(std::regex("^bestmove [a-h][1-8][a-h][1-8]"), REPLY_MS)) << u.transcript();
+        u.send("quit");
+        EXPECT_EQ(u.waitExit(REPLY_MS), 0);
+    }
 }
 
 }  // namespace

@@ -378,11 +378,23 @@ std::string pvMove(const std::string& line, size_t n) {
     return "";
 }
 
-// Set up so that the engine's first move is ply 957 (fen at move 479, White
-// to move: ply 956) or ply 958 (Black to move: ply 957); the record's last
-// ply is 959.
-const char* const kNearTheEndWhite = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 479";
-const char* const kNearTheEndBlack = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 479";
+// Played so that the engine's first move is ply 957 (White to move: ply 956)
+// or ply 958 (Black to move: ply 957); the record's last ply is 959. The
+// knights go back and forth from the set-up, then pawn moves leave the
+// draw rules behind.
+Lines nearTheEnd(bool blackToMove) {
+    Lines moves;
+    const char* const shuffle[] = {"c3b1", "b6c8", "b1c3", "c8b6"};
+    for (int ply = 0; ply < 952; ply++) moves.push_back(shuffle[ply % 4]);
+    for (const char* m : {"a2a4", "d7d6", "a4a5", "c7c6"}) moves.push_back(m);
+    if (blackToMove) moves.push_back("h1g1");
+    return moves;
+}
+// Sets the session's game up there, in force mode.
+void playNearTheEnd(kelvaris_test::Session& s, bool blackToMove) {
+    s.exchange({"new", "hard", "st 1", "post", "force", std::string("setboard ") + kKiwipete});
+    s.exchange(nearTheEnd(blackToMove));
+}
 
 // After its move on ply 957 the engine ponders: the guess would be ply 958
 // and the answer to a hit ply 959. The hit's line is read once: the next line
@@ -390,7 +402,7 @@ const char* const kNearTheEndBlack = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/P
 // record refuses.
 TEST(Ponder, HitNearTheEndOfTheRecordIsAnsweredOnItsLastPlyAndReadOnce) {
     kelvaris_test::Session s;
-    s.exchange({"new", "hard", "st 1", "post", "force", std::string("setboard ") + kNearTheEndWhite});
+    playNearTheEnd(s, false);
     s.pipe.send("go");
     kelvaris_test::awaitMove(s.pipe);
     auto r = s.pipe.expectLine([](const std::string& l) { return std::regex_search(l, kGuess); }, REPLY_MS,
@@ -406,10 +418,9 @@ TEST(Ponder, HitNearTheEndOfTheRecordIsAnsweredOnItsLastPlyAndReadOnce) {
     ASSERT_FALSE(reply.empty()) << answer.thinking.back();
     EXPECT_EQ(s.ask(reply), Lines{"Error (game record full): " + reply});
     EXPECT_EQ(s.stderrSoFar(), Lines{}) << "the guess was read a second time";
-    // Three plies since the set-up, no more.
+    // Three plies were played, no more.
     EXPECT_EQ(s.exchange({"force", "undo", "undo", "undo"}), Lines{});
-    EXPECT_EQ(s.ask("undo"), Lines{"Error (no move to undo): undo"});
-    EXPECT_EQ(s.exchange({"sd 2", "perft"}), oracle(kNearTheEndWhite, {}));
+    EXPECT_EQ(s.exchange({"sd 2", "perft"}), oracle(kKiwipete, nearTheEnd(false)));
 }
 
 // After its move on ply 958 there is no room for the answer to a hit: the
@@ -417,7 +428,7 @@ TEST(Ponder, HitNearTheEndOfTheRecordIsAnsweredOnItsLastPlyAndReadOnce) {
 // engine says it cannot move.
 TEST(Ponder, NotWhenTheRecordHasNoRoomForTheAnswer) {
     kelvaris_test::Session s;
-    s.exchange({"new", "hard", "st 1", "post", "force", std::string("setboard ") + kNearTheEndBlack});
+    playNearTheEnd(s, true);
     s.pipe.send("go");
     const EngineMove first = kelvaris_test::awaitMove(s.pipe);
     ASSERT_FALSE(first.thinking.empty());
@@ -432,7 +443,7 @@ TEST(Ponder, NotWhenTheRecordHasNoRoomForTheAnswer) {
     EXPECT_EQ(r.line, "tellusererror Game record full") << s.pipe.transcript();
     for (const auto& l : r.skipped) EXPECT_FALSE(hasGuess(l)) << "pondered: " << l;
     EXPECT_EQ(s.exchange({"undo", "undo"}), Lines{});
-    EXPECT_EQ(s.ask("undo"), Lines{"Error (no move to undo): undo"});
+    EXPECT_EQ(s.exchange({"sd 2", "perft"}), oracle(kKiwipete, nearTheEnd(true)));
     EXPECT_EQ(s.stderrSoFar(), Lines{});
 }
 

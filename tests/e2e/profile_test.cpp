@@ -18,7 +18,7 @@ const char* const kMiddlegame = "position fen r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2
 // The nodes of a search to depth 7 in a fresh UCI engine after the lines.
 unsigned long long uciNodes(const Lines& setup) {
     Uci e;
-    EXPECT_TRUE(e.sync(setup).empty());
+    EXPECT_EQ(e.sync(setup).size(), setup.size()) << "one confirmation each";
     const Search s = e.go(kMiddlegame, "go depth 7");
     EXPECT_TRUE(s.ok);
     EXPECT_TRUE(e.accepts(std::string(kMiddlegame) + " moves " + s.best)) << s.best;
@@ -44,7 +44,8 @@ TEST(Profile, UciOptionRefusesOtherNamesAndKeepsItsSetting) {
     Uci e;
     EXPECT_EQ(e.sync({"setoption name Search value extended", "setoption name Search value fastest",
                       "setoption name search value CLASSIC"}),
-              (Lines{"info string option Search wants classic or extended"}));
+              (Lines{"info string option Search set to extended", "info string option Search wants classic or extended",
+                     "info string option Search set to classic"}));
     EXPECT_TRUE(e.go("position startpos", "go depth 4").ok);
 }
 
@@ -94,7 +95,9 @@ TEST(Profile, ExtendedSearchServesEveryKindOfGo) {
         Uci e;
         Lines setup = c.setup;
         setup.insert(setup.begin(), "setoption name Search value extended");
-        EXPECT_TRUE(e.sync(setup).empty()) << c.what;
+        for (const std::string& l : e.sync(setup))
+            EXPECT_TRUE(l.rfind("info string option ", 0) == 0 && l.find(" set to ") != std::string::npos)
+                << c.what << ": " << l;
         const Search s = e.go(c.position, c.go);
         ASSERT_TRUE(s.ok) << c.what;
         ASSERT_FALSE(s.info.empty()) << c.what;
@@ -110,9 +113,12 @@ TEST(Profile, ExtendedSearchServesEveryKindOfGo) {
         }
         EXPECT_GE(s.totalTime, c.minTime) << c.what;
         if (c.lines) {
-            int atDeepest = 0;
-            for (const Info& i : s.info) atDeepest += i.depth == deepest && !i.lowerBound;
-            EXPECT_GE(atDeepest, c.lines) << c.what;
+            // The lines of the deepest iteration that was not cut short.
+            int complete = 0, lines = 0;
+            for (const Info& i : s.info)
+                if (!i.lowerBound && i.depth > complete) complete = i.depth;
+            for (const Info& i : s.info) lines += i.depth == complete && !i.lowerBound;
+            EXPECT_EQ(lines, c.lines) << c.what;
         }
         if (c.best) {
             EXPECT_EQ(s.best, c.best) << c.what;
@@ -122,7 +128,8 @@ TEST(Profile, ExtendedSearchServesEveryKindOfGo) {
 
 TEST(Profile, ExtendedPonderSearchBecomesTheRealOneOnPonderhit) {
     Uci e;
-    EXPECT_TRUE(e.sync({"setoption name Search value extended", "setoption name Ponder value true"}).empty());
+    EXPECT_EQ(e.sync({"setoption name Search value extended", "setoption name Ponder value true"}).size(), 2u)
+        << "each setting confirmed";
     e.send("position startpos moves e2e4 e7e5 g1f3");
     e.send("go ponder wtime 500 btime 500");
     ASSERT_TRUE(e.pipe->expectLine(kInfoLine, REPLY_MS));

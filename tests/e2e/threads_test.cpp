@@ -33,7 +33,8 @@ uint64_t physicalMemory() {
 
 TEST(Threads, UciSearchesWithHelpersAndEveryCommandReachesThem) {
     Uci e;
-    EXPECT_TRUE(e.sync({"setoption name Threads value 4", "setoption name Hash value 16"}).empty());
+    EXPECT_EQ(e.sync({"setoption name Threads value 4", "setoption name Hash value 16"}),
+              (Lines{"info string option Threads set to 4", "info string option Hash set to 16"}));
     // A fixed depth: the main thread's iterations, the helpers' nodes in the counts.
     Search s = e.go("position startpos moves e2e4", "go depth 6");
     ASSERT_TRUE(s.ok);
@@ -57,9 +58,10 @@ TEST(Threads, UciSearchesWithHelpersAndEveryCommandReachesThem) {
     s = e.awaitBest();
     EXPECT_TRUE(s.ok) << e.pipe->transcript();
     // Fewer threads, then one again: the same commands still work.
-    EXPECT_TRUE(e.sync({"setoption name Threads value 2", "setoption name Clear Hash"}).empty());
+    EXPECT_EQ(e.sync({"setoption name Threads value 2", "setoption name Clear Hash"}),
+              (Lines{"info string option Threads set to 2", "info string option Clear Hash done"}));
     EXPECT_TRUE(e.go("position startpos", "go nodes 20000").ok);
-    EXPECT_TRUE(e.sync({"setoption name Threads value 1"}).empty());
+    EXPECT_EQ(e.sync({"setoption name Threads value 1"}), Lines{"info string option Threads set to 1"});
     EXPECT_TRUE(e.go("position startpos", "go depth 4").ok);
     e.send("quit");
     EXPECT_EQ(e.pipe->waitExit(REPLY_MS), 0);
@@ -81,13 +83,14 @@ TEST(Threads, HashSizesTheMachineCannotGiveAreRefused) {
     // build, more than most machines have; a 32-bit build stops at 1 GB,
     // which may well be had.
     const Lines refused = e.sync({"setoption name Hash value 1000000000000"});
+    ASSERT_EQ(refused.size(), 1u);
     if (sizeof(void*) == 8 && physicalMemory() < (uint64_t{64} << 30)) {
-        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_EQ(refused[0], "info string Hash 65536 MB cannot be had; the tables keep their 48 MB");
+    } else {
+        EXPECT_TRUE(std::regex_match(refused[0], std::regex("info string (Hash [0-9]+ MB cannot be had; the tables "
+                                                            "keep their 48 MB|option Hash set to [0-9]+)")))
+            << refused[0];
     }
-    for (const auto& l : refused)
-        EXPECT_TRUE(std::regex_match(l, std::regex("info string Hash [0-9]+ MB cannot be had; the tables keep "
-                                                   "their 48 MB")))
-            << l;
     EXPECT_EQ(e.sync({"setoption name Hash value many"}), Lines{"info string option Hash wants a number"});
     EXPECT_TRUE(e.go("position startpos", "go depth 5").ok) << "the old tables still serve";
 }

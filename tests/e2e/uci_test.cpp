@@ -3,6 +3,7 @@
 // position lines, long games sent whole before every move, and the book.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -88,18 +89,54 @@ TEST(Uci, HandshakeNamesTheEngineAsTheFeatureLineDoes) {
                               "option name Search type combo default classic var classic var extended"}));
     // Unknown words before a command are skipped; unknown lines and the
     // commands that print nothing print nothing.
-    EXPECT_TRUE(e.sync({"debug on", "register later", "xboard", "stop", "ponderhit", "ucinewgame",
-                        "setoption name Ponder value true", "setoption name ownbook value false",
-                        "setoption name Move Overhead value 20"})
-                    .empty());
+    EXPECT_TRUE(e.sync({"debug on", "register later", "xboard", "stop", "ponderhit", "ucinewgame"}).empty());
     e.send("joho isready");
     EXPECT_TRUE(e.pipe->expectLine("readyok", REPLY_MS));
+    // A setting is confirmed as it is now in force, under the option's own name.
+    EXPECT_EQ(e.sync({"setoption name Ponder value true", "setoption name ownbook value FALSE",
+                      "setoption name Move Overhead value 20", "setoption name Move Overhead value 99999"}),
+              (Lines{"info string option Ponder set to true", "info string option OwnBook set to false",
+                     "info string option Move Overhead set to 20", "info string option Move Overhead set to 5000"}));
     EXPECT_EQ(e.sync({"setoption name Contempt value 64", "setoption name Ponder value maybe",
                       "setoption name Move Overhead value lots"}),
               (Lines{"info string no option Contempt", "info string option Ponder wants true or false",
                      "info string option Move Overhead wants a number"}));
     e.send("quit");
     EXPECT_EQ(e.pipe->waitExit(REPLY_MS), 0);
+}
+
+// The option lines give the values in force as their defaults: those of the
+// command line at first, then those set.
+TEST(Uci, OptionLinesShowTheValuesInForce) {
+    Uci e("", {"-threads", "2", "-hash", "16", "-skill", "5", "-variety", "30", "-search", "extended"});
+    auto defaults = [](const Lines& lines) {
+        Lines d;
+        const std::regex option("^option name (.+) type [a-z]+ default (\\S+).*$");
+        for (const auto& l : lines) {
+            std::smatch m;
+            if (std::regex_match(l, m, option)) d.push_back(m[1].str() + "=" + m[2].str());
+        }
+        return d;
+    };
+    const Lines fromCommandLine = {"Ponder=false", "OwnBook=true", "Move Overhead=50", "Threads=2", "Hash=16",
+                                   "MultiPV=1", "UCI_AnalyseMode=false", "UCI_LimitStrength=false",
+                                   "UCI_Elo=2240", "Skill Level=5", "Variety=30", "Search=extended"};
+    EXPECT_EQ(defaults(e.handshake), fromCommandLine);
+    e.sync({"setoption name Threads value 3", "setoption name Hash value 8", "setoption name MultiPV value 4",
+            "setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1600",
+            "setoption name Ponder value true", "setoption name Search value classic"});
+    e.send("uci");
+    auto again = e.pipe->expectLine("uciok", REPLY_MS);
+    ASSERT_TRUE(again) << again.describe();
+    EXPECT_EQ(defaults(again.skipped),
+              (Lines{"Ponder=true", "OwnBook=true", "Move Overhead=50", "Threads=3", "Hash=8", "MultiPV=4",
+                     "UCI_AnalyseMode=false", "UCI_LimitStrength=true", "UCI_Elo=1600", "Skill Level=5",
+                     "Variety=30", "Search=classic"}));
+    // A rating on the command line turns the rating on.
+    Uci rated("", {"-elo", "1800"});
+    const Lines d = defaults(rated.handshake);
+    EXPECT_NE(std::find(d.begin(), d.end(), "UCI_LimitStrength=true"), d.end());
+    EXPECT_NE(std::find(d.begin(), d.end(), "UCI_Elo=1800"), d.end());
 }
 
 TEST(Uci, AnyOtherFirstLineKeepsXboardMode) {
@@ -471,8 +508,8 @@ TEST(Uci, BookFollowsTheMoveList) {
     EXPECT_EQ(bookMove("position startpos moves d2d4"), "g8f6");
     EXPECT_EQ(bookMove("position startpos moves d2d4 g8f6 c2c4"), "e7e6");
     EXPECT_EQ(bookMove("position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), "searched");
-    EXPECT_TRUE(e.sync({"setoption name OwnBook value false"}).empty());
+    EXPECT_EQ(e.sync({"setoption name OwnBook value false"}), Lines{"info string option OwnBook set to false"});
     EXPECT_EQ(bookMove("position startpos"), "searched");
-    EXPECT_TRUE(e.sync({"setoption name OwnBook value true", "ucinewgame"}).empty());
+    EXPECT_EQ(e.sync({"setoption name OwnBook value true", "ucinewgame"}), Lines{"info string option OwnBook set to true"});
     EXPECT_EQ(bookMove("position startpos"), "e2e4");
 }

@@ -27,6 +27,11 @@ bool play(const char* text) {
     return true;
 }
 
+void setPositionAtPly(const char* fen, int ply) {
+    setPosition(fen);
+    startRecordAt(pos, ply);
+}
+
 TEST(PlayMove, StoresTheKeyOfTheSameBoardSetUpFromText) {
     // The key stored after a move must equal the key a set-up of the
     // resulting position stores, or repetitions across a set-up are missed.
@@ -52,8 +57,7 @@ TEST(PlayMove, StoresTheKeyOfTheSameBoardSetUpFromText) {
         ASSERT_TRUE(play(c.move)) << c.move;
         EXPECT_EQ(pos.hstack[plyIndex(pos)], wanted) << c.before << " + " << c.move;
         BoardSnapshot played = snapshot();
-        // The set-up numbers its plies from the full-move number; the
-        // halfmove field must agree.
+        // The set-up starts its record afresh; the halfmove field must agree.
         played.count = (played.count & ~PLY_MASK) | (board.count & PLY_MASK);
         EXPECT_TRUE(played == board) << c.before << " + " << c.move;
     }
@@ -106,8 +110,7 @@ TEST(Undo, TakeBacksStopAtTheSetUpPosition) {
 }
 
 TEST(GameRecord, FullOnlyAtTheLastPly) {
-    // Full move 480 with white to move is ply index 958, one below the limit.
-    setPosition("4k3/8/8/8/8/8/8/R3K3 w - - 0 480");
+    setPositionAtPly("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", MAX_GAME_PLY - 1);
     ASSERT_EQ(plyIndex(pos), MAX_GAME_PLY - 1);
     EXPECT_FALSE(gameRecordFull(pos));
     ASSERT_TRUE(play("a1a2"));
@@ -123,26 +126,27 @@ TEST(RebaseRecord, KeepsEveryKeySinceTheLastCaptureOrPawnMove) {
     const struct {
         const char* what;
         const char* fen;
+        int ply;                          // where the record of the set-up begins
         std::vector<const char*> before;  // played before the rebase; the last position has come twice
         std::vector<const char*> after;   // played after it, ending in the third occurrence
     } cases[] = {
-        {"set up at ply 954, rebased at 958 in the middle of a cycle", "4k3/8/8/8/8/8/8/4K1N1 w - - 0 478",
+        {"set up at ply 954, rebased at 958 in the middle of a cycle", "4k3/8/8/8/8/8/8/4K1N1 w - - 0 1", 954,
          {"g1f3", "e8d8", "f3g1", "d8e8"},
          {"g1f3", "e8d8", "f3g1", "d8e8"}},
         // Ply 959: the set-up position comes back a third time one ply later.
-        {"rebased in a full record", "4k3/8/8/8/8/8/8/4K1N1 w - - 0 477",
+        {"rebased in a full record", "4k3/8/8/8/8/8/8/4K1N1 w - - 0 1", 952,
          {"g1f3", "e8d8", "f3g1", "d8e8", "g1f3", "e8d8", "f3g1"},
          {"d8e8"}},
-        {"black to move at the set-up: the shift stays even", "4k3/8/8/8/8/8/8/4K1N1 b - - 0 300",
+        {"black to move at the set-up: the shift stays even", "4k3/8/8/8/8/8/8/4K1N1 b - - 0 1", 599,
          {"e8d8", "g1f3", "d8e8", "f3g1"},
          {"e8d8", "g1f3", "d8e8", "f3g1"}},
-        {"the last pawn move lies after the set-up", "4k3/4p3/8/8/8/8/4P3/4K1N1 w - - 7 400",
+        {"the last pawn move lies after the set-up", "4k3/4p3/8/8/8/8/4P3/4K1N1 w - - 7 1", 798,
          {"g1f3", "e8d8", "e2e3", "d8e8", "f3g1", "e8d8", "g1f3", "d8e8", "f3g1"},
          {"e8d8", "g1f3"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        setPosition(c.fen);
+        setPositionAtPly(c.fen, c.ply);
         for (const char* m : c.before) ASSERT_TRUE(play(m)) << m;
         const int ply = plyIndex(pos), h = halfmoves(pos);
         ASSERT_EQ(isDraw(pos, pos.hstack[ply], 1), DRAW_REPETITION) << "the position has come before";

@@ -118,7 +118,7 @@ TEST(TimeBudget, ClockSettingsGiveSoftAndHardLimits) {
     for (const auto& c : cases) {
         setPosition(c.fen);
         SearchLimits limits;
-        setTimeBudget(limits, plyIndex(pos), c.timeLeft, c.mps, c.incMs, c.st);
+        setTimeBudget(limits, gamePly(pos), c.timeLeft, c.mps, c.incMs, c.st);
         EXPECT_EQ(limits.searchtime, c.searchtime) << c.what;
         EXPECT_EQ(limits.maxtime, c.maxtime) << c.what;
     }
@@ -282,7 +282,7 @@ TEST(Search, NodeLimitStopsTheSearchWithinAFewNodes) {
     SearchLimits& limits = testLimits();  // pos keeps pointing at it after think
     limits.nodes = 1000;
     QuietHost host;
-    think(pos, checkersOf(pos, WHITE), limits, &host);
+    think(pos, checkersOf(pos, WHITE), limits, &host, limits.nodes);
     const uint64_t total = pos.nodes + pos.qnodes;
     EXPECT_TRUE(aborted(pos));
     EXPECT_GE(total, 1000u);

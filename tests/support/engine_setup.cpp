@@ -29,6 +29,16 @@ void setPosition(const std::string& fen) {
     ASSERT_EQ(_parse_fen(pos, fen.c_str()), FEN_OK) << fen;
 }
 
+void startRecordAt(Position& p, int ply) {
+    ASSERT_EQ(ply % 2, p.onmove) << "the ply index keeps the parity of the side to move";
+    ASSERT_EQ(plyIndex(p), p.setupPly) << "only right after a set-up";
+    const u64 key = p.hstack[p.setupPly];
+    p.hstack[p.setupPly] = 0;
+    p.count += ply - plyIndex(p);
+    p.setupPly = ply;
+    p.hstack[ply] = key;
+}
+
 int sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
 
 u64 squares(std::initializer_list<const char*> names) {

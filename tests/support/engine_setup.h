@@ -17,6 +17,9 @@ extern SearchThread& pos;
 void initEngineTables();
 // Sets up a FEN position on pos; fails the test if it is refused.
 void setPosition(const std::string& fen);
+// Moves the record of p, just set up, to begin at ply index ply (of the side
+// to move's parity), where a game that has run that long leaves it.
+void startRecordAt(Position& p, int ply);
 // Square index of a name such as "e4".
 int sq(const char* name);
 // The set of the named squares.

@@ -52,7 +52,7 @@ struct FedInput {
 constexpr uint64_t OLD_START = 1;
 
 std::unique_ptr<UciSession> newSession(int ponderSearch, int analysing) {
-    auto u = std::make_unique<UciSession>(testGame(), testBook());
+    auto u = std::make_unique<UciSession>(testGame(), testBook(), testSettings());
     u->ponderSearch = ponderSearch;
     u->analysing = analysing;
     u->lastInfo = getTime();

@@ -20,7 +20,7 @@ namespace {
 const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 UciSession& session() {
-    static UciSession u(testGame(), testBook());
+    static UciSession u(testGame(), testBook(), testSettings());
     return u;
 }
 

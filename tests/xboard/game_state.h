@@ -10,6 +10,7 @@
 
 #include "book/book.h"
 #include "session/game.h"
+#include "session/settings.h"
 #include "support/engine_setup.h"
 
 namespace kelvaris_test {
@@ -22,6 +23,10 @@ inline Game& testGame() {
 inline Book& testBook() {
     static Book b;
     return b;
+}
+inline EngineSettings& testSettings() {
+    static EngineSettings e;
+    return e;
 }
 
 // Learns testBook() from the PGN text (no book for "") and starts a new
@@ -62,6 +67,7 @@ inline std::string gameDifference(const Game& a, const Game& b) {
     KELVARIS_SAME_FIELD(pos.mat);
     KELVARIS_SAME_FIELD(pos.hashb);
     KELVARIS_SAME_FIELD(pos.setupPly);
+    KELVARIS_SAME_FIELD(pos.labelPly);
     KELVARIS_SAME_FIELD(pos.mstack);
     KELVARIS_SAME_FIELD(pos.hstack);
     KELVARIS_SAME_FIELD(ordering.killer);

@@ -27,30 +27,32 @@ TEST(Doponder, PlaysTheSecondMoveOfTheLastLineWhenTheRecordHasRoomForTheAnswer) 
     const struct {
         const char* what;
         const char* fen;    // the engine has just moved; the opponent is on move
+        int ply;            // where the record of the set-up begins
         const char* guess;  // pv[0][1], as text for the side on move (or a move of the other side)
         bool legal;
         int pvlength;       // what the last iteration left in pvlength[0]
         bool starts;
     } cases[] = {
-        {"a full line", "4k3/8/8/8/8/8/8/R3K3 b - - 0 20", "e8d7", true, 4, true},
+        {"a full line", "4k3/8/8/8/8/8/8/R3K3 b - - 0 20", 1, "e8d7", true, 4, true},
         // An aborted iteration resets pvlength[0]; pv[0] still holds the
         // line of the last completed one.
-        {"after an aborted iteration", "4k3/8/8/8/8/8/8/R3K3 b - - 0 20", "e8d7", true, 0, true},
-        {"a guess that is not legal here", "4k3/8/8/8/8/8/8/R3K3 b - - 0 20", "a1a2", false, 4, false},
+        {"after an aborted iteration", "4k3/8/8/8/8/8/8/R3K3 b - - 0 20", 1, "e8d7", true, 0, true},
+        {"a guess that is not legal here", "4k3/8/8/8/8/8/8/R3K3 b - - 0 20", 1, "a1a2", false, 4, false},
         // Ply 957: the guess takes the record to 958 and a hit's answer to
         // its last ply, 959.
-        {"room for guess and answer", "4k3/8/8/8/8/8/8/R3K3 b - - 0 479", "e8d7", true, 4, true},
+        {"room for guess and answer", "4k3/8/8/8/8/8/8/R3K3 b - - 0 1", 957, "e8d7", true, 4, true},
         // Ply 958: the answer after a hit would go past the record.
-        {"no room for the answer", "4k3/8/8/8/8/8/8/R3K3 w - - 0 480", "a1a2", true, 4, false},
+        {"no room for the answer", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 958, "a1a2", true, 4, false},
         // A guess that mates leaves the engine nothing to answer: it is taken back.
-        {"a guess that leaves no reply", "6k1/5ppp/8/8/8/8/8/R3K3 w - - 0 20", "a1a8", true, 4, false},
+        {"a guess that leaves no reply", "6k1/5ppp/8/8/8/8/8/R3K3 w - - 0 20", 0, "a1a8", true, 4, false},
     };
     freshGame();
-    XboardSession s(testGame(), testBook());
+    XboardSession s(testGame(), testBook(), testSettings());
     SearchThread& t = mainThread();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(_parse_fen(s.game.pos, c.fen), FEN_OK);
+        startRecordAt(s.game.pos, c.ply);
         const Move guess = c.legal ? legalIn(s.game.pos, c.guess)
                                    : makeMove(sq("a1"), sq("a2"), 0, ROOK, WHITE, 0);  // White's, Black to move
         t.pv[0][0] = 0;

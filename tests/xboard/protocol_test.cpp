@@ -113,7 +113,7 @@ TEST(ParseLevel, ReadsMovesBaseAndAFractionalIncrement) {
 // A session with the start-up settings over the test game.
 std::unique_ptr<XboardSession> newSession() {
     freshGame();
-    return std::unique_ptr<XboardSession>(new XboardSession(testGame(), testBook()));
+    return std::unique_ptr<XboardSession>(new XboardSession(testGame(), testBook(), testSettings()));
 }
 
 // Hands one command to protV2 as the loop reads it, with its line end.
@@ -233,7 +233,7 @@ TEST(RefusedCommands, LeaveTheWholeGameAsItWas) {
         {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1", "tellusererror Illegal position\n"},
     };
     freshGame("[White \"Kelvaris\"]\n1. e4 e5 2. Nf3 Nc6 *\n[Black \"Kelvaris\"]\n1. d4 d5 *\n");
-    XboardSession s(testGame(), testBook());
+    XboardSession s(testGame(), testBook(), testSettings());
     play(s, {"e2e4", "e7e5", "g1f3"});
     ASSERT_EQ(s.game.book.bkcount[WHITE], 1) << "the game still follows the book";
     markOrdering(s.game.ordering);
@@ -376,12 +376,12 @@ TEST(Counts, HeldLinesComeBeforeFurtherInput) {
     pushLine(s->held, "force\n");
     SearchLimits limits;
     EXPECT_EQ(s->inputCheck(limits), 1);
-    EXPECT_EQ(input(*s, WHITE), LOOP_GO_ON);
+    EXPECT_EQ(input(*s, WHITE), STEP_GO_ON);
     EXPECT_EQ(s->sd, 7);
-    EXPECT_EQ(input(*s, WHITE), LOOP_GO_ON) << "force";
+    EXPECT_EQ(input(*s, WHITE), STEP_GO_ON) << "force";
     EXPECT_EQ(s->sd, 7);
     EXPECT_FALSE(lineQueued(s->held));
-    EXPECT_EQ(input(*s, WHITE), LOOP_GO_ON);
+    EXPECT_EQ(input(*s, WHITE), STEP_GO_ON);
     EXPECT_EQ(s->sd, 9);
     EXPECT_EQ(s->inputCheck(limits), 0) << "nothing waits";
 }
@@ -422,7 +422,7 @@ TEST(Hint, NamesTheExpectedReplyOrABookMove) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         freshGame(c.pgn);
-        XboardSession s(testGame(), testBook());
+        XboardSession s(testGame(), testBook(), testSettings());
         for (const char* m : c.moves) playGameMove(s.game, legalMove(s.game.pos, m));
         if (c.guess) {
             s.pon = legalMove(s.game.pos, c.guess);

@@ -34,7 +34,7 @@ int play(XboardSession& s, const char* text) {
 
 TEST(ExecMove, AgesKillersClearsHistoryAndLeavesTheRepliesOnMove) {
     freshGame();
-    XboardSession s(testGame(), testBook());
+    XboardSession s(testGame(), testBook(), testSettings());
     markOrdering(s.game.ordering);
     ASSERT_EQ(play(s, "e2e4"), GAME_ON);
     const Ordering& o = s.game.ordering;
@@ -79,7 +79,7 @@ TEST(ExecMove, GameEndsAreAnnouncedOnTheRightMove) {
         {"capture leaving a minor piece each", "4k3/8/8/8/8/5b2/3r4/3NK3 w - - 30 40", {"e1d2"}, GAME_ON, ""},
     };
     freshGame();
-    XboardSession s(testGame(), testBook());
+    XboardSession s(testGame(), testBook(), testSettings());
     for (const auto& c : cases) {
         ASSERT_EQ(_parse_fen(s.game.pos, c.fen), FEN_OK);
         testing::internal::CaptureStdout();
@@ -97,7 +97,7 @@ TEST(ExecMove, MovesAfterAnAnnouncedEndAreJudgedAgain) {
     // Nothing marks the game as over: a further repetition is announced
     // again, and a move that leaves the repetition is not.
     freshGame();
-    XboardSession s(testGame(), testBook());
+    XboardSession s(testGame(), testBook(), testSettings());
     for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1"}) ASSERT_EQ(play(s, m), GAME_ON);
     testing::internal::CaptureStdout();
     EXPECT_EQ(play(s, "f6g8"), GAME_REPETITION);
@@ -110,7 +110,7 @@ TEST(ExecMove, MovesAfterAnAnnouncedEndAreJudgedAgain) {
 TEST(ExecMove, TheGameLeavesTheBookGamesItNoLongerFollows) {
     freshGame("[White \"Kelvaris\"]\n1. e4 e5 2. Nf3 *\n[White \"Kelvaris\"]\n1. d4 d5 2. c4 *\n"
               "[Black \"Kelvaris\"]\n1. e4 c5 *\n");
-    XboardSession s(testGame(), testBook());
+    XboardSession s(testGame(), testBook(), testSettings());
     ASSERT_EQ(s.game.book.bkcount[WHITE], 2);
     ASSERT_EQ(s.game.book.bkcount[BLACK], 1);
     ASSERT_EQ(play(s, "e2e4"), GAME_ON);
@@ -127,7 +127,7 @@ TEST(ExecMove, TheGameLeavesTheBookGamesItNoLongerFollows) {
 // the guessed move first in parentheses while pondering.
 TEST(IterationReport, PrincipalVariationWithAndWithoutPonderMove) {
     freshGame();
-    XboardSession s(testGame(), testBook());
+    XboardSession s(testGame(), testBook(), testSettings());
     const Move e2e4 = makeMove(sq("e2"), sq("e4"), 0, PAWN, WHITE, 0);
     const Move e7e5 = makeMove(sq("e7"), sq("e5"), 0, PAWN, BLACK, 0);
     const Move g1f3 = makeMove(sq("g1"), sq("f3"), 0, KNIGHT, WHITE, 0);

@@ -1,0 +1,15 @@
+// What either protocol may set that the search launcher reads: one value
+// that both front ends share, so a setting made through one is in force
+// for the other and no front end keeps a copy that can drift.
+#pragma once
+#include "search/profile.h"
+#include "session/strength.h"
+
+namespace kelvaris {
+
+struct EngineSettings {
+    Strength strength;                              // the level and variety
+    SearchProfile search = SearchProfile::Classic;  // the search that runs
+};
+
+}  // namespace kelvaris
