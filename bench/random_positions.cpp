@@ -30,40 +30,8 @@ static uint32_t rnd(uint32_t n) {
 }
 
 static std::string boardFen() {
-    std::string s;
-    for (int rank = 7; rank >= 0; rank--) {
-        int empty = 0;
-        for (int file = 0; file < 8; file++) {
-            const int sq = 8 * rank + file;
-            if (!(occupied(pos) & BIT[sq])) {
-                empty++;
-                continue;
-            }
-            if (empty) s += static_cast<char>('0' + empty);
-            empty = 0;
-            const char ch = pieceChar[identPiece(pos, sq)];
-            s += (pos.colorb[BLACK] & BIT[sq]) ? static_cast<char>(ch + 32) : ch;
-        }
-        if (empty) s += static_cast<char>('0' + empty);
-        if (rank) s += '/';
-    }
-    s += pos.onmove ? " b " : " w ";
-    std::string castle;
-    if (pos.flags & CASTLE_WK) castle += 'K';
-    if (pos.flags & CASTLE_WQ) castle += 'Q';
-    if (pos.flags & CASTLE_BK) castle += 'k';
-    if (pos.flags & CASTLE_BQ) castle += 'q';
-    s += castle.empty() ? "-" : castle;
-    const int ep = pos.flags & EP_MASK;
-    if (ep) {
-        s += ' ';
-        s += static_cast<char>('a' + fileOf(ep));
-        s += static_cast<char>('1' + rankOf(ep));
-    } else {
-        s += " -";
-    }
-    s += " " + std::to_string(halfmoves(pos)) + " " + std::to_string(gamePly(pos) / 2 + 1);
-    return s;
+    char text[FEN_TEXT_SIZE];
+    return fenWrite(pos, text);
 }
 
 // A random game of up to 160 plies; stops early at mate or stalemate.

@@ -5,7 +5,8 @@
 
 namespace kelvaris {
 
-// The piece-square part of the key, from the boards.
+// The piece-square part of the key, from the boards, with the key of the
+// Chess960 rights' rooks that set-up put in.
 u64 hashFromScratch(const Position& p);
 
 // What is wrong with the position, or nullptr when nothing is: colour boards

@@ -202,6 +202,26 @@ static KELVARIS_ALWAYS_INLINE void castlingFor(Position& p, int sq, int c, u64 o
     }
 }
 
+// Chess960 castling of c, after the rooks' moves. Every square of both
+// paths must be empty but for the king and the rook, and the king must not
+// cross or land on an attacked square; these are tested with the king and
+// the rook off the board, since a rook that leaves can open a line onto the
+// king's new square.
+template <class List>
+static void castling960(Position& p, int c, u64 o, List* list, int* n) {
+    for (int i = c; i < CASTLE_RIGHTS; i += 2) {
+        if (!(p.flags & (CASTLE_WK << i))) continue;
+        const Castling& rule = p.castle[i];
+        if (o & rule.empty) continue;
+        const u64 both = BIT[p.kingpos[c]] | BIT[rule.rook];
+        p.colorb[c] ^= both;
+        bool safe = true;
+        for (u64 b = rule.path; b && safe;) safe = !battacked(p, pullLsb(&b), c);
+        p.colorb[c] ^= both;
+        if (safe) addMove(list, n, rule.move);
+    }
+}
+
 // The quiet stage. With REUSE the sliders' attack sets come from att, left
 // there by capsStage<true> for this same position.
 template <bool REUSE, class List>
@@ -252,11 +272,13 @@ static KELVARIS_ALWAYS_INLINE void nonCapsStage(Position& p, u64 ch, int c, int 
         regMoves(p, pieceWord(sq, KNIGHT, c), nmoves[sq] & empty, list, n, 0);
     }
     const bool mayCastle = (p.flags & CASTLE_ALL) && !ch;
+    const bool standardCastle = mayCastle && !p.chess960;
     for (u64 b = own & p.pieceb[ROOK] & ~pin; b;) {
         const int sq = pullLsb(&b);
         regMoves(p, pieceWord(sq, ROOK, c), (REUSE ? att[sq] : rookAttacks(o, sq)) & empty, list, n, 0);
-        if (mayCastle) castlingFor(p, sq, c, o, list, n);
+        if (standardCastle) castlingFor(p, sq, c, o, list, n);
     }
+    if (mayCastle && p.chess960) castling960(p, c, o, list, n);
     for (u64 b = own & p.pieceb[BISHOP] & ~pin; b;) {
         const int sq = pullLsb(&b);
         regMoves(p, pieceWord(sq, BISHOP, c), (REUSE ? att[sq] : bishopAttacks(o, sq)) & empty, list, n, 0);

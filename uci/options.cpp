@@ -48,6 +48,8 @@ static const UciOption* optionRows(int* count) {
                    [](S& u, V v) { u.options.multiPv = static_cast<int>(v.number); return true; }),
         checkOption("UCI_AnalyseMode", [](const S& u) { return numberValue(u.options.analyseMode); },
                     [](S& u, V v) { u.options.analyseMode = static_cast<int>(v.number); return true; }),
+        checkOption("UCI_Chess960", [](const S& u) { return numberValue(u.options.chess960); },
+                    [](S& u, V v) { u.options.chess960 = static_cast<int>(v.number); return true; }),
         checkOption("UCI_LimitStrength", [](const S& u) { return numberValue(u.settings.strength.limitElo); },
                     [](S& u, V v) { u.settings.strength.limitElo = v.number != 0; return true; }),
         spinOption("UCI_Elo", eloRange().min, eloRange().max,

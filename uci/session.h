@@ -21,6 +21,7 @@ struct UciOptions {
     int moveOverhead = DEFAULT_OVERHEAD; // "Move Overhead": milliseconds kept back per move
     int multiPv = 1;                     // "MultiPV": lines searched and shown
     int analyseMode = 0;                 // "UCI_AnalyseMode": no book, no level, no variety
+    int chess960 = 0;                    // "UCI_Chess960": positions and castling as Chess960 has them
 };
 
 struct UciSession final : SearchHost {

@@ -76,7 +76,24 @@ static void doHint(XboardSession& s) {
         m = bookProbe(probe, *g.learnt, g.pos, g.pos.onmove);
     }
     char text[6];
-    if (m) std::printf("Hint: %s\n", moveText(m, text));
+    if (m) std::printf("Hint: %s\n", xboardMoveText(m, text));
+}
+
+// "variant fischerandom" (Chess960) or "variant normal", sent after "new":
+// the start position of that variant, whose castling xboard then writes
+// "O-O" and "O-O-O"; the start position of a Chess960 game comes with
+// "setboard". The book, learnt from normal games, is not used.
+static void doVariant(XboardSession& s, const char* line) {
+    const char* name = std::strlen(line) >= 8 ? line + 8 : "";
+    const size_t n = std::strcspn(name, " \t\r\n");
+    const bool chess960 = n == 12 && std::strncmp(name, "fischerandom", 12) == 0;
+    if (!chess960 && !(n == 6 && std::strncmp(name, "normal", 6) == 0)) {
+        printError("unsupported variant", line);
+        return;
+    }
+    if (chess960 == (s.game.pos.chess960 != 0)) return;
+    _parse_fen(s.game.pos, sfen, chess960);
+    if (chess960) s.game.book.book = 0;
 }
 
 int protV2(XboardSession& s, char* line) {
@@ -96,12 +113,17 @@ int protV2(XboardSession& s, char* line) {
         return PROTO_DONE;
     }
     const bool boardCommand = is(line, "setboard", 8) || is(line, "undo", 4) || is(line, "perft", 5) ||
-                              is(line, "divid", 5);
+                              is(line, "divid", 5) || is(line, "variant", 7);
     if (boardCommand && s.pondering) return PROTO_AFTER_PONDER;
+    if (is(line, "variant", 7)) {
+        doVariant(s, line);
+        return PROTO_DONE;
+    }
     if (is(line, "setboard", 8)) {
         const char* fen = std::strlen(line) >= 9 ? line + 9 : "";
         const int r = changeOrKeep(s.game, [fen](Game& g) {
-            const int fenResult = _parse_fen(g.pos, fen);
+            // The game's variant stays: a Chess960 game reads its rights so.
+            const int fenResult = _parse_fen(g.pos, fen, g.pos.chess960 != 0);
             // A set-up position is no longer a game of the book.
             if (fenResult == FEN_OK) g.book.book = 0;
             return fenResult;

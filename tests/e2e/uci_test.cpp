@@ -82,6 +82,7 @@ TEST(Uci, HandshakeNamesTheEngineAsTheFeatureLineDoes) {
                               "option name Clear Hash type button",
                               "option name MultiPV type spin default 1 min 1 max 16",
                               "option name UCI_AnalyseMode type check default false",
+                              "option name UCI_Chess960 type check default false",
                               "option name UCI_LimitStrength type check default false",
                               "option name UCI_Elo (measured range)",
                               "option name Skill Level type spin default 20 min 0 max 20",
@@ -119,19 +120,21 @@ TEST(Uci, OptionLinesShowTheValuesInForce) {
         return d;
     };
     const Lines fromCommandLine = {"Ponder=false", "OwnBook=true", "Move Overhead=50", "Threads=2", "Hash=16",
-                                   "MultiPV=1", "UCI_AnalyseMode=false", "UCI_LimitStrength=false",
-                                   "UCI_Elo=2240", "Skill Level=5", "Variety=30", "Search=extended"};
+                                   "MultiPV=1", "UCI_AnalyseMode=false", "UCI_Chess960=false",
+                                   "UCI_LimitStrength=false", "UCI_Elo=2240", "Skill Level=5", "Variety=30",
+                                   "Search=extended"};
     EXPECT_EQ(defaults(e.handshake), fromCommandLine);
     e.sync({"setoption name Threads value 3", "setoption name Hash value 8", "setoption name MultiPV value 4",
             "setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1600",
-            "setoption name Ponder value true", "setoption name Search value classic"});
+            "setoption name Ponder value true", "setoption name Search value classic",
+            "setoption name UCI_Chess960 value true"});
     e.send("uci");
     auto again = e.pipe->expectLine("uciok", REPLY_MS);
     ASSERT_TRUE(again) << again.describe();
     EXPECT_EQ(defaults(again.skipped),
               (Lines{"Ponder=true", "OwnBook=true", "Move Overhead=50", "Threads=3", "Hash=8", "MultiPV=4",
-                     "UCI_AnalyseMode=false", "UCI_LimitStrength=true", "UCI_Elo=1600", "Skill Level=5",
-                     "Variety=30", "Search=classic"}));
+                     "UCI_AnalyseMode=false", "UCI_Chess960=true", "UCI_LimitStrength=true", "UCI_Elo=1600",
+                     "Skill Level=5", "Variety=30", "Search=classic"}));
     // A rating on the command line turns the rating on.
     Uci rated("", {"-elo", "1800"});
     const Lines d = defaults(rated.handshake);

@@ -46,10 +46,10 @@ std::vector<SuiteEntry> readSuite(const std::string& path) {
     return out;
 }
 
-// Every ";Dn count" of the suite up to the node budget (lowered for emulated
+// Every ";Dn count" of a suite up to the node budget (lowered for emulated
 // builds), with the board compared bit for bit before and after each walk.
-TEST_F(Perft, SuiteCountsMatchAndTheBoardComesBackUnchanged) {
-    const std::string path = std::string(KELVARIS_TEST_DATA) + "/perft/suite.epd";
+void checkSuite(const char* file, bool chess960) {
+    const std::string path = std::string(KELVARIS_TEST_DATA) + "/perft/" + file;
     const auto entries = readSuite(path);
     ASSERT_FALSE(entries.empty()) << "suite not found or unreadable: " << path;
     const uint64_t budget = KELVARIS_PERFT_BUDGET;
@@ -59,7 +59,7 @@ TEST_F(Perft, SuiteCountsMatchAndTheBoardComesBackUnchanged) {
     for (const SuiteEntry& e : entries) {
         if (e.count > budget) continue;
         SCOPED_TRACE("suite line " + std::to_string(e.line) + ": " + e.fen + " D" + std::to_string(e.depth));
-        setPosition(e.fen);
+        setPosition(e.fen, chess960);
         if (e.fen != lastFen) positions++;
         lastFen = e.fen;
         const BoardSnapshot before = snapshot();
@@ -72,10 +72,16 @@ TEST_F(Perft, SuiteCountsMatchAndTheBoardComesBackUnchanged) {
     }
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     // A figure for the log, not a check.
-    std::printf("perft suite: %d counts from %d positions under a budget of %llu nodes, %.2f s\n", run, positions,
+    std::printf("perft %s: %d counts from %d positions under a budget of %llu nodes, %.2f s\n", file, run, positions,
                 static_cast<unsigned long long>(budget), s);
     EXPECT_GT(positions, 0) << "the budget left nothing to check";
 }
+
+TEST_F(Perft, SuiteCountsMatchAndTheBoardComesBackUnchanged) { checkSuite("suite.epd", false); }
+
+// Chess960 start positions and positions of random play from them with
+// rights left, in Shredder-FEN, counted by another engine.
+TEST_F(Perft, Chess960SuiteCountsMatchAndTheBoardComesBackUnchanged) { checkSuite("chess960.epd", true); }
 
 // perft counts its last ply without building the list; at every node two
 // plies deep into each suite position, the counts equal the lists' lengths.
