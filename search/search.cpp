@@ -63,34 +63,16 @@ inline void gravity(int16_t& h, int bonus) {
 // The quiet moves of the extended search in order: the ply's killer, the
 // counter-move of the move before, then by history.
 inline Move xQuietPick(const SearchThread& t, Move* list, int n, int i, int side, Move killer, Move counter) {
-    int best = i, bestValue = -(1 << 30);
-    for (int j = i; j < n; j++) {
-        const Move m = list[j];
-        const int v = m == killer ? 1 << 20 : (m == counter ? 1 << 19 : t.ext.history[side][m & 0xfff]);
-        if (v > bestValue) {
-            bestValue = v;
-            best = j;
-        }
-    }
-    const Move m = list[best];
-    if (best != i) list[best] = list[i];
-    return m;
+    return pickBy(list, n, i, [&](Move m) {
+        return m == killer ? 1 << 20 : (m == counter ? 1 << 19 : t.ext.history[side][m & 0xfff]);
+    });
 }
 
 // Captures by victim, then by capture history among equal victims.
 inline Move xCapturePick(const SearchThread& t, Move* list, int n, int i) {
-    int best = i, bestValue = -(1 << 30);
-    for (int j = i; j < n; j++) {
-        const Move m = list[j];
-        const int v = pval[CAP(m)] * 64 + t.ext.captureHistory[PIECE(m)][TO(m)][CAP(m)] / 512;
-        if (v > bestValue) {
-            bestValue = v;
-            best = j;
-        }
-    }
-    const Move m = list[best];
-    if (best != i) list[best] = list[i];
-    return m;
+    return pickBy(list, n, i, [&](Move m) {
+        return pval[CAP(m)] * 64 + t.ext.captureHistory[PIECE(m)][TO(m)][CAP(m)] / 512;
+    });
 }
 
 template <SearchProfile P>
