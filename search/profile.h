@@ -23,7 +23,7 @@ enum ExtendedFeature : uint32_t {
     X_NULL_MOVE = 1u << 8,    // null move from the static score, growing reduction, verified deep
     X_HISTORY = 1u << 9,      // history with gravity, capture history, counter-moves
     X_IMPROVING = 1u << 10,   // prune less where the static score rose over two plies
-    X_QUIESCE_TABLE = 1u << 11,  // the table probed and written in quiescence
+    // 1u << 11 was the table probed and written in quiescence: dropped, it lost games.
     X_SINGULAR = 1u << 12,    // the hash move alone good: one ply more
     X_TIME = 1u << 13,        // stop early on a stable best move, more on changes and drops
     X_THREAD_VOTE = 1u << 14, // the move of the thread with the deepest, best finished iteration

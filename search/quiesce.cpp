@@ -2,7 +2,6 @@
 
 #include "eval/eval.h"
 #include "movegen/swap.h"
-#include "search/xtable.h"
 
 namespace kelvaris {
 
@@ -18,28 +17,10 @@ int quiesce(SearchThread& t, u64 ch, int side, int ply, int alpha, int beta) {
     const int opp = side ^ 1;
     const int material = side == WHITE ? t.mat : -t.mat;
     int best = -INF;
-    // The extended search's table serves quiescence too: a bound of any
-    // depth holds here, and the entry keeps the static score.
-    constexpr bool QT = has<P>(X_QUIESCE_TABLE) && has<P>(X_TABLE);
-    u64 key = 0;
-    int stored = XNO_EVAL;
-    const int alphaIn = alpha;
-    if constexpr (QT) {
-        key = repetitionKey(t, side);
-        XEntry e;
-        if (xProbe(key, &e)) {
-            const int w = xFromTable(e.score, ply);
-            if (e.bound == XB_LOWER && w >= beta) return beta;
-            if (e.bound == XB_UPPER && w <= alpha) return alpha;
-            if (e.bound == XB_EXACT) return w >= beta ? beta : (w <= alpha ? alpha : w);
-            stored = e.eval;
-        }
-    }
     if (!ch) {
         if (material - QUIESCE_MARGIN >= beta) return beta;
         if (material + QUIESCE_MARGIN > alpha) {
-            best = stored != XNO_EVAL ? stored : evaluate<P>(t, side);
-            if constexpr (QT) stored = best;
+            best = evaluate<P>(t, side);
             if (best > alpha) {
                 if (best >= beta) return beta;
                 alpha = best;
@@ -75,18 +56,11 @@ int quiesce(SearchThread& t, u64 ch, int side, int ply, int alpha, int beta) {
         if (aborted(t)) return 0;
         if (v > best) {
             if (v > alpha) {
-                if (v >= beta) {
-                    if constexpr (QT) xStore(key, m, xToTable(v, ply), stored, 0, XB_LOWER);
-                    return beta;
-                }
+                if (v >= beta) return beta;
                 alpha = v;
             }
             best = v;
         }
-    }
-    if constexpr (QT) {
-        if (best > -INF)
-            xStore(key, 0, xToTable(alpha > alphaIn ? best : alphaIn, ply), stored, 0, alpha > alphaIn ? XB_EXACT : XB_UPPER);
     }
     if (best > -INF) return best;
     return evaluate<P>(t, side);
