@@ -69,8 +69,7 @@ static int rootMoveCount(SearchThread& t, const SearchLimits& limits) {
 }
 
 static void keepLine(RootLine& line, const SearchThread& t, int value, bool cut) {
-    line.length = t.pvlength[0];
-    for (int i = 0; i < line.length; i++) line.pv[i] = t.pv[0][i];
+    copyMainLine(line, t);
     line.value = value;
     line.lowerBound = cut;
 }
@@ -84,6 +83,7 @@ static int searchLines(SearchThread& t, u64 ch, int wanted) {
     int done = 0;
     for (int k = 0; k < wanted; k++) {
         if (k < t.lineCount) followLine(t, lines[k]);
+        t.rootMovesSearched = 0;  // numbered within the line
         t.excludedCount = k;
         for (int i = 0; i < k; i++) t.excluded[i] = lines[i].pv[0];
         const int v = search<P>(t, ch, t.onmove, t.iter, 0, -INF, INF, 1, 0);
@@ -169,6 +169,9 @@ static int iterate(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* ho
         }
         if (aborted(t)) break;
     }
+    // An iteration stopped before its first root move leaves the line of the
+    // one before: the move played and the reply expected are that line's.
+    if (t.pvlength[0] == 0 && t.lineCount > 0) followLine(t, t.lines[0]);
     t.host = nullptr;
     t.limits = nullptr;
     return elapsed;

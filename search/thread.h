@@ -111,6 +111,19 @@ inline NodeCounts publishedCounts(const SearchThread& t) {
             t.seenEvals.load(std::memory_order_relaxed)};
 }
 
+inline bool sameLine(const RootLine& a, const RootLine& b) {
+    if (a.length != b.length) return false;
+    for (int i = 0; i < a.length; i++)
+        if (a.pv[i] != b.pv[i]) return false;
+    return true;
+}
+
+// Copies the thread's principal variation, as it stands, into line.
+inline void copyMainLine(RootLine& line, const SearchThread& t) {
+    line.length = t.pvlength[0];
+    for (int i = 0; i < line.length; i++) line.pv[i] = t.pv[0][i];
+}
+
 // Makes line the thread's principal variation.
 inline void followLine(SearchThread& t, const RootLine& line) {
     t.pvlength[0] = line.length;

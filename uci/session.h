@@ -37,6 +37,7 @@ struct UciSession final : SearchHost {
     int stopped = 0;         // "stop" arrived
     int quitting = 0;        // "quit" arrived, or the input ended
     uint64_t lastInfo = 0;   // when the last info line was printed
+    RootLine shown;          // the line the last iteration line showed (length 0: none yet)
 
     UciSession(Game& g, Book& b, EngineSettings& e) : game(g), book(b), settings(e) {}
 

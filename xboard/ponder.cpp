@@ -7,10 +7,9 @@
 namespace kelvaris {
 
 Move expectedReply(Position& p, int side) {
-    // The line keeps its second move even when an aborted iteration has cut
-    // its length.
-    const Move guess = mainThread().pv[0][1];
-    return isLegalMove(p, guess, side) ? guess : 0;
+    const SearchThread& t = mainThread();
+    const Move guess = t.pvlength[0] > 1 ? t.pv[0][1] : 0;
+    return guess && isLegalMove(p, guess, side) ? guess : 0;
 }
 
 PonderStart doponder(XboardSession& s, int side) {

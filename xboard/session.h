@@ -24,6 +24,7 @@ struct XboardSession final : SearchHost {
     int ponder = 0;      // pondering allowed
     int pondering = 0;   // a ponder search runs and no hit has come yet
     Move pon = 0;        // the guessed reply while it stands on the board
+    RootLine shown;      // the line of the search's last thinking line (length 0: none yet)
     char irbuf[INPUT_LINE_SIZE + 1];  // a line left for the loop, with its line end
     // Lines read while perft or divide counted, each with its line end: the
     // loop takes them in order, after irbuf and before any further input.

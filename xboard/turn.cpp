@@ -13,20 +13,26 @@ namespace kelvaris {
 // The counts as one 64-bit number each, whatever the width of long.
 static unsigned long long ull(uint64_t v) { return static_cast<unsigned long long>(v); }
 
-int XboardSession::iterationReport(const SearchThread& t, int elapsed) {
-    if (!post) return 0;
+// One thinking line: depth, score, centiseconds, nodes, the line.
+static void printThinking(const XboardSession& s, int depth, int value, int elapsed, const Move* line, int length) {
     const NodeCounts c = searchCounts();
-    std::printf("%2d %5d %6d %9llu  ", t.iter, t.value[t.iter], elapsed / 10, ull(c.nodes + c.qnodes));
-    if (pon) {
+    std::printf("%2d %5d %6d %9llu  ", depth, value, elapsed / 10, ull(c.nodes + c.qnodes));
+    if (s.pon) {
         std::printf("(");
-        displaym(pon);
+        displaym(s.pon);
         std::printf(") ");
     }
-    for (int i = 0; i < t.pvlength[0]; i++) {
-        displaym(t.pv[0][i]);
+    for (int i = 0; i < length; i++) {
+        displaym(line[i]);
         std::printf(" ");
     }
     std::printf("\n");
+}
+
+int XboardSession::iterationReport(const SearchThread& t, int elapsed) {
+    if (!post) return 0;
+    printThinking(*this, t.iter, t.value[t.iter], elapsed, t.pv[0], t.pvlength[0]);
+    copyMainLine(shown, t);
     return 0;
 }
 
@@ -60,6 +66,7 @@ TurnResult calc(XboardSession& s, int depthLimit, int timeLeft) {
     }
     static SearchLimits limits;
     limits = xboardLimits(s, depthLimit, timeLeft, gamePly(p));
+    s.shown.length = 0;
     const SearchOutcome out = launchSearch(s.game, limits, &s, true, s.settings);
     s.pondering = 0;
     const SearchThread& t = mainThread();
@@ -75,6 +82,10 @@ TurnResult calc(XboardSession& s, int depthLimit, int timeLeft) {
         announceNoMoves(p);
         return TURN_GAME_OVER;
     }
+    // The last thinking line is the line of the move played, which a level
+    // or variety may have chosen among others.
+    if (s.post && out.line.length && !sameLine(out.line, s.shown))
+        printThinking(s, out.depth, out.line.value, out.elapsed, out.line.pv, out.line.length);
     std::printf("move ");
     displaym(out.best);
     std::printf("\n");

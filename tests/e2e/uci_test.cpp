@@ -228,10 +228,17 @@ TEST(Uci, MatesAreScoredInMoves) {
     s = e.go("position fen 7k/8/8/8/8/8/R7/1R4K1 b - - 0 1 moves h8g8 b1b7", "go depth 4");
     ASSERT_TRUE(s.ok);
     EXPECT_EQ(s.info.back().score, "mate -1");
-    s = e.go(twoMoves, "go mate 2");
+    // Any number of moves: beyond what the depth can reach, any mate found.
+    for (const char* mate : {"go mate 2", "go mate 31", "go mate 32", "go mate 40", "go mate 99999999999"}) {
+        s = e.go(twoMoves, mate);
+        ASSERT_TRUE(s.ok) << mate;
+        EXPECT_EQ(s.info.back().score, "mate 2") << mate;
+        EXPECT_LT(s.info.back().depth, 10) << mate;
+    }
+    // Without a mate the depth ends it.
+    s = e.go("position startpos", "go mate 40 depth 3");
     ASSERT_TRUE(s.ok);
-    EXPECT_EQ(s.info.back().score, "mate 2");
-    EXPECT_LT(s.info.back().depth, 10);
+    EXPECT_EQ(s.info.back().depth, 3);
 }
 
 TEST(Uci, NoLegalMoveGivesTheNullMove) {

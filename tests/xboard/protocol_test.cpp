@@ -432,6 +432,7 @@ TEST(Hint, NamesTheExpectedReplyOrABookMove) {
         t.pv[0][0] = 0;
         t.pv[0][1] =
             c.secondMove ? legalMove(s.game.pos, c.secondMove) : makeMove(sq("a1"), sq("a5"), 0, ROOK, WHITE, 0);
+        t.pvlength[0] = 2;
         static Game before;
         before = s.game;
         testing::internal::CaptureStdout();
@@ -441,6 +442,7 @@ TEST(Hint, NamesTheExpectedReplyOrABookMove) {
         EXPECT_EQ(s.pondering, c.guess ? 1 : 0);
     }
     t.pv[0][1] = 0;
+    t.pvlength[0] = 0;
 }
 
 }  // namespace
