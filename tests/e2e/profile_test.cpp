@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <string>
 
 #include "e2e/frontend_session.h"
@@ -114,11 +115,13 @@ TEST(Profile, ExtendedSearchServesEveryKindOfGo) {
         EXPECT_GE(s.totalTime, c.minTime) << c.what;
         if (c.lines) {
             // The lines of the deepest iteration that was not cut short.
-            int complete = 0, lines = 0;
+            int complete = 0;
             for (const Info& i : s.info)
                 if (!i.lowerBound && i.depth > complete) complete = i.depth;
-            for (const Info& i : s.info) lines += i.depth == complete && !i.lowerBound;
-            EXPECT_EQ(lines, c.lines) << c.what;
+            std::set<int> lines;
+            for (const Info& i : s.info)
+                if (i.depth == complete && !i.lowerBound) lines.insert(i.multipv);
+            EXPECT_EQ(lines.size(), static_cast<size_t>(c.lines)) << c.what;
         }
         if (c.best) {
             EXPECT_EQ(s.best, c.best) << c.what;
