@@ -13,6 +13,15 @@ void applyCommandLine(XboardSession& s, int argc, char** argv) {
     // The engine options first, each with its number.
     static const char* const options[] = {"-threads", "-hash", "-skill", "-elo", "-variety"};
     while (argc > 2) {
+        if (!std::strcmp(argv[1], "-features")) {
+            if (!std::strcmp(argv[2], "full"))
+                s.fullFeatures = 1;
+            else
+                std::fprintf(stderr, "-features wants full: %s\n", argv[2]);
+            argc -= 2;
+            argv += 2;
+            continue;
+        }
         if (!std::strcmp(argv[1], "-search")) {
             if (!readProfile(argv[2], &s.settings.search))
                 std::fprintf(stderr, "-search wants classic or extended: %s\n", argv[2]);

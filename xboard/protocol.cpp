@@ -98,7 +98,7 @@ static void doVariant(XboardSession& s, const char* line) {
 
 int protV2(XboardSession& s, char* line) {
     if (is(line, "xboard", 6)) {
-        std::printf("%s\n", featureLine);
+        std::printf("%s\n", s.fullFeatures ? fullFeatureLine : featureLine);
         return PROTO_DONE;
     }
     if (is(line, "quit", 4)) return PROTO_QUIT;

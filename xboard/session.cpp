@@ -11,6 +11,8 @@
 namespace kelvaris {
 
 const char* const featureLine = "feature setboard=1 myname=\"" KELVARIS_NAME "\" colors=0 analyze=0 done=1";
+const char* const fullFeatureLine = "feature setboard=1 myname=\"" KELVARIS_NAME
+                                    "\" colors=0 analyze=0 variants=\"normal,fischerandom\" done=1";
 
 void printError(const char* reason, const char* command) {
     const size_t n = std::strcspn(command, "\r\n");

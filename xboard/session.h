@@ -22,6 +22,7 @@ struct XboardSession final : SearchHost {
     int inc = 0;         // increment, milliseconds
     int post = 1;        // thinking output
     int ponder = 0;      // pondering allowed
+    int fullFeatures = 0;  // "-features full": the feature line names the variants too
     int pondering = 0;   // a ponder search runs and no hit has come yet
     Move pon = 0;        // the guessed reply while it stands on the board
     RootLine shown;      // the line of the search's last thinking line (length 0: none yet)
@@ -55,5 +56,7 @@ void newXboardGame(XboardSession& s);
 void printError(const char* reason, const char* command);
 
 extern const char* const featureLine;
+// With "-features full": the variants too (normal chess and Chess960).
+extern const char* const fullFeatureLine;
 
 }  // namespace kelvaris

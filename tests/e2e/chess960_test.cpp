@@ -97,6 +97,21 @@ TEST(Chess960Xboard, VariantFischerandomPlaysCastlingAsOO) {
     EXPECT_EQ(s.ask("variant crazyhouse"), Lines{"Error (unsupported variant): variant crazyhouse"});
 }
 
+// The default feature line names no variants, so xboard plays only normal
+// chess; "-features full" adds them.
+TEST(Chess960Xboard, FeaturesFullAnnouncesTheVariant) {
+    Session plain;
+    const Lines line = plain.ask("xboard");
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0].find("variants"), std::string::npos) << line[0];
+    Session full({"-features", "full"});
+    const Lines fullLine = full.ask("xboard");
+    ASSERT_EQ(fullLine.size(), 1u);
+    EXPECT_NE(fullLine[0].find(" variants=\"normal,fischerandom\" "), std::string::npos) << fullLine[0];
+    EXPECT_EQ(fullLine[0].rfind("feature ", 0), 0u);
+    EXPECT_EQ(fullLine[0].substr(fullLine[0].size() - 7), " done=1");
+}
+
 // "new" is normal chess again, as xboard expects: it sends the variant again
 // after "new" for every Chess960 game, and nothing for a normal one.
 TEST(Chess960Xboard, NewGoesBackToNormalChess) {
