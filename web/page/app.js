@@ -404,7 +404,7 @@ async function finish(end) {
   cancelEngine();
   if (clock) clock.stop();
   setState('over');
-  setStatus('The game is over');
+  setStatus(end.text);
   $('result').textContent = end.text;
   $('result').hidden = false;
   sounds.play('end');
@@ -563,7 +563,7 @@ function leaveAnalysis() {
   render(false);
   if (over) {
     setState('over');
-    setStatus('The game is over');
+    setStatus(over.text);
     return;
   }
   // The game goes on where it stood; its clock runs again.
