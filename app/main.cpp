@@ -3,12 +3,9 @@
 #include <cstdio>
 
 #include "app/command_line.h"
-#include "board/attacks.h"
-#include "board/bitboard.h"
-#include "board/keys.h"
 #include "platform/output.h"
 #include "search/pool.h"
-#include "search/tt.h"
+#include "search/startup.h"
 #include "uci/loop.h"
 #include "xboard/loop.h"
 
@@ -30,12 +27,8 @@ int main(int argc, char** argv) {
     std::setbuf(stderr, nullptr);
     std::signal(SIGINT, SIG_IGN);
 
-    _init_bittables();
-    _init_hashxor();
-    clearTables();
-    _init_attacks();
+    _init_engine();
     newXboardGame(xboard);
-    _init_mobility();
     applyCommandLine(xboard, argc, argv);
     // The first line chooses the protocol for good: "uci", or xboard, which
     // then reads that line as its first input.
