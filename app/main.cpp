@@ -3,13 +3,10 @@
 #include <cstdio>
 
 #include "app/command_line.h"
-#include "board/attacks.h"
-#include "board/bitboard.h"
-#include "board/keys.h"
 #include "platform/debug_log.h"
 #include "platform/output.h"
 #include "search/pool.h"
-#include "search/tt.h"
+#include "search/startup.h"
 #include "uci/loop.h"
 #include "xboard/loop.h"
 
@@ -31,10 +28,7 @@ int main(int argc, char** argv) {
     std::setbuf(stderr, nullptr);
     std::signal(SIGINT, SIG_IGN);
 
-    _init_bittables();
-    _init_hashxor();
-    clearTables();
-    _init_attacks();
+    _init_engine();
     // The options before the book: one of them names its file.
     const CommandLine commandLine = readCommandLine(xboard, argc, argv);
     if (commandLine.help || commandLine.version) {
@@ -46,7 +40,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     newXboardGame(xboard);
-    _init_mobility();
     applySetUp(xboard, commandLine);
     // The first line chooses the protocol for good: "uci", or xboard, which
     // then reads that line as its first input.

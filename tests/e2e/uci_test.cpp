@@ -294,6 +294,18 @@ TEST(Uci, NodesStopTheSearchAtTheNextPoll) {
     EXPECT_LT(s.total, limit + 65536 + 2000);
 }
 
+// Even one node completes the first iteration: the move played was searched.
+TEST(Uci, TheSmallestNodeLimitStillCompletesTheFirstIteration) {
+    Uci e;
+    const Search s = e.go(std::string("position fen ") + kKiwipete, "go nodes 1");
+    ASSERT_TRUE(s.ok);
+    ASSERT_FALSE(s.info.empty());
+    EXPECT_EQ(s.info.front().depth, 1);
+    EXPECT_FALSE(s.info.front().lowerBound);
+    EXPECT_EQ(s.best, s.info.back().pv.front());
+    EXPECT_GT(s.total, 48u) << "every root move was searched";
+}
+
 TEST(Uci, SearchmovesRestrictTheRootMoves) {
     Uci e;
     const Search s = e.go("position startpos", "go depth 5 searchmoves a2a3 h2h3 e9e9");
