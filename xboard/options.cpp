@@ -6,71 +6,61 @@
 #include "platform/debug_log.h"
 #include "platform/text.h"
 #include "search/tt.h"
+#include "session/option_row.h"
 #include "session/version.h"
 
 namespace kelvaris {
 
 namespace {
 
-enum Kind { SPIN, CHECK, COMBO, FILE_NAME, BUTTON };
-
-struct Row {
-    const char* name;
-    Kind kind;
-    int min, max;                // a spin's range
-    const char* const* choices;  // a combo's words, ending with nullptr
-    // The value in force: a number (a spin's, a check's 0 or 1, a combo's
-    // index) or a file name.
-    int64_t (*number)(const XboardSession&);
-    const char* (*text)(const XboardSession&);
-    // Applies a value already in the row's range (or its text); false when
-    // refused, having said why.
-    bool (*set)(XboardSession&, int64_t, const char*);
-};
+using Row = OptionRow<XboardSession>;
+using S = XboardSession;
+using V = const OptionValue&;
 
 const char* const searchNames[] = {"classic", "extended", nullptr};
 
-bool setBookFile(XboardSession& s, int64_t, const char* name) {
-    if (std::strlen(name) >= sizeof(s.settings.bookFile)) {
+bool setBookFile(S& s, V v) {
+    if (std::strlen(v.text) >= sizeof(s.settings.bookFile)) {
         printError("file name too long", "option Book File");
         return false;
     }
-    std::strcpy(s.settings.bookFile, name[0] ? name : "kelbook.pgn");
+    std::strcpy(s.settings.bookFile, v.text[0] ? v.text : "kelbook.pgn");
     return true;
 }
 
-bool setLog(XboardSession&, int64_t, const char* name) {
-    if (setDebugLog(name)) return true;
+bool setLog(S&, V v) {
+    if (setDebugLog(v.text)) return true;
     printError("cannot write the file", "option Debug Log File");
     return false;
 }
 
-// Every setting, in the order the dialog shows them.
+// Every setting, in the order the dialog shows them. The strings are file names.
 const Row* rows(int* count) {
-    using S = XboardSession;
     static const Row table[] = {
-        {"Skill Level", SPIN, 0, FULL_SKILL, nullptr, [](const S& s) -> int64_t { return s.settings.strength.skill; },
-         nullptr, [](S& s, int64_t v, const char*) { setSkill(s.settings.strength, v); return true; }},
-        {"Limit Strength", CHECK, 0, 1, nullptr,
-         [](const S& s) -> int64_t { return s.settings.strength.limitElo ? 1 : 0; }, nullptr,
-         [](S& s, int64_t v, const char*) { s.settings.strength.limitElo = v != 0; return true; }},
-        {"Elo", SPIN, eloRange().min, eloRange().max, nullptr,
-         [](const S& s) -> int64_t { return s.settings.strength.elo ? s.settings.strength.elo : eloRange().max; },
-         nullptr, [](S& s, int64_t v, const char*) { setElo(s.settings.strength, v); return true; }},
-        {"Variety", SPIN, 0, MAX_VARIETY, nullptr, [](const S& s) -> int64_t { return s.settings.strength.variety; },
-         nullptr, [](S& s, int64_t v, const char*) { setVariety(s.settings.strength, v); return true; }},
-        {"Search", COMBO, 0, 1, searchNames, [](const S& s) -> int64_t { return static_cast<int>(s.settings.search); },
-         nullptr,
-         [](S& s, int64_t v, const char*) {
-             s.settings.search = v ? SearchProfile::Extended : SearchProfile::Classic;
+        {"Skill Level", OPTION_SPIN, 0, FULL_SKILL, nullptr,
+         [](const S& s) { return numberValue(s.settings.strength.skill); },
+         [](S& s, V v) { setSkill(s.settings.strength, v.number); return true; }},
+        {"Limit Strength", OPTION_CHECK, 0, 1, nullptr,
+         [](const S& s) { return numberValue(s.settings.strength.limitElo ? 1 : 0); },
+         [](S& s, V v) { s.settings.strength.limitElo = v.number != 0; return true; }},
+        {"Elo", OPTION_SPIN, eloRange().min, eloRange().max, nullptr,
+         [](const S& s) { return numberValue(s.settings.strength.elo ? s.settings.strength.elo : eloRange().max); },
+         [](S& s, V v) { setElo(s.settings.strength, v.number); return true; }},
+        {"Variety", OPTION_SPIN, 0, MAX_VARIETY, nullptr,
+         [](const S& s) { return numberValue(s.settings.strength.variety); },
+         [](S& s, V v) { setVariety(s.settings.strength, v.number); return true; }},
+        // In the order of SearchProfile's values.
+        {"Search", OPTION_COMBO, 0, 0, searchNames, [](const S& s) { return numberValue(static_cast<int>(s.settings.search)); },
+         [](S& s, V v) {
+             s.settings.search = static_cast<SearchProfile>(v.number);
              return true;
          }},
-        {"MultiPV", SPIN, 1, MAX_XBOARD_MULTIPV, nullptr, [](const S& s) -> int64_t { return s.multiPv; }, nullptr,
-         [](S& s, int64_t v, const char*) { s.multiPv = static_cast<int>(v); return true; }},
-        {"Book File", FILE_NAME, 0, 0, nullptr, nullptr, [](const S& s) { return static_cast<const char*>(s.settings.bookFile); },
+        {"MultiPV", OPTION_SPIN, 1, MAX_XBOARD_MULTIPV, nullptr, [](const S& s) { return numberValue(s.multiPv); },
+         [](S& s, V v) { s.multiPv = static_cast<int>(v.number); return true; }},
+        {"Book File", OPTION_STRING, 0, 0, nullptr, [](const S& s) { return textValue(s.settings.bookFile); },
          setBookFile},
-        {"Debug Log File", FILE_NAME, 0, 0, nullptr, nullptr, [](const S&) { return debugLogPath(); }, setLog},
-        {"Clear Hash", BUTTON, 0, 0, nullptr, nullptr, nullptr, [](S&, int64_t, const char*) { clearTables(); return true; }},
+        {"Debug Log File", OPTION_STRING, 0, 0, nullptr, [](const S&) { return textValue(debugLogPath()); }, setLog},
+        {"Clear Hash", OPTION_BUTTON, 0, 0, nullptr, nullptr, [](S&, V) { clearTables(); return true; }},
     };
     *count = sizeof(table) / sizeof(table[0]);
     return table;
@@ -93,25 +83,26 @@ void announceOptions(const XboardSession& s) {
     const Row* r = rows(&n);
     for (int i = 0; i < n; i++) {
         std::printf("feature option=\"%s ", r[i].name);
-        switch (r[i].kind) {
-            case SPIN:
-                std::printf("-spin %lld %d %d", static_cast<long long>(r[i].number(s)), r[i].min, r[i].max);
+        switch (r[i].type) {
+            case OPTION_SPIN:
+                std::printf("-spin %lld %lld %lld", static_cast<long long>(r[i].get(s).number),
+                            static_cast<long long>(r[i].min), static_cast<long long>(r[i].max));
                 break;
-            case CHECK:
-                std::printf("-check %d", r[i].number(s) ? 1 : 0);
+            case OPTION_CHECK:
+                std::printf("-check %d", r[i].get(s).number ? 1 : 0);
                 break;
-            case COMBO: {
+            case OPTION_COMBO: {
                 // The choice in force is marked with a star.
-                const int64_t now = r[i].number(s);
+                const int64_t now = r[i].get(s).number;
                 std::printf("-combo");
                 for (int k = 0; r[i].choices[k]; k++)
                     std::printf("%s %s%s", k ? " ///" : "", k == now ? "*" : "", r[i].choices[k]);
                 break;
             }
-            case FILE_NAME:
-                std::printf("-file %s", r[i].text(s));
+            case OPTION_STRING:
+                std::printf("-file %s", r[i].get(s).text);
                 break;
-            case BUTTON:
+            case OPTION_BUTTON:
                 std::printf("-button");
                 break;
         }
@@ -147,28 +138,29 @@ void setXboardOption(XboardSession& s, const char* text) {
         return;
     }
     const Row& row = r[i];
-    int64_t number = 0;
-    switch (row.kind) {
-        case SPIN:
-        case CHECK:
-            if (!readInt64(value, &number)) {
+    OptionValue v = textValue(value);
+    switch (row.type) {
+        case OPTION_SPIN:
+        case OPTION_CHECK:
+            if (!readInt64(value, &v.number)) {
                 printError("the option wants a number", text);
                 return;
             }
-            number = number < row.min ? row.min : (number > row.max ? row.max : number);
+            v.number = v.number < row.min ? row.min : (v.number > row.max ? row.max : v.number);
             break;
-        case COMBO:
-            while (row.choices[number] && !sameName(value, row.choices[number])) number++;
-            if (!row.choices[number]) {
+        case OPTION_COMBO:
+            v.number = 0;
+            while (row.choices[v.number] && !sameName(value, row.choices[v.number])) v.number++;
+            if (!row.choices[v.number]) {
                 printError("no such choice", text);
                 return;
             }
             break;
-        case FILE_NAME:
-        case BUTTON:
+        case OPTION_STRING:
+        case OPTION_BUTTON:
             break;
     }
-    row.set(s, number, value);
+    row.set(s, v);
 }
 
 }  // namespace kelvaris
