@@ -13,6 +13,7 @@ import { serve } from './serve.mjs';
 import { launch } from './chromium.mjs';
 import { parseOption } from '../page/uci.js';
 import { LEVELS, levelPlan } from '../page/levels.js';
+import { Chess960Game, chess960Rank } from '../page/chess960.js';
 
 const SHOTS = process.env.KELVARIS_WEB_SCREENSHOTS || resolve(SITE, '..', 'screenshots');
 // Only turns a hang into a failure.
@@ -620,6 +621,59 @@ test('hints, draw offers the engine answers from its score, and resigning asks f
   assert.equal(await page.$eval('#result', (e) => e.textContent), 'You resigned: Black wins');
   assert.equal(await learnt(), 0, 'a game of two moves is not learnt');
 });
+
+test('Chess960: a game from a numbered start, and castling by the king onto its rook', async () => {
+  await page.click('#new');
+  await page.waitForSelector('#new-dialog[open]', HANG);
+  await page.click('#new-form input[name="color"][value="w"]');
+  await page.click('#new-form input[name="tc"][value="move"]');
+  await page.select('#level', String(FASTEST));
+  await page.click('#new-form input[name="start"][value="960"]');
+  await nextGame(() => page.click('#new-start'));
+  const start = await fen();
+  const [placement, , rights] = start.split(' ');
+  const back = placement.split('/')[7];
+  assert.ok([...Array(960).keys()].some((n) => chess960Rank(n) === back), `${back} is a Chess960 start`);
+  assert.equal(placement.split('/')[0], back.toLowerCase());
+  assert.match(rights, /^[A-H]{2}[a-h]{2}$/);
+  assert.match(await status(), /Chess960, start position \d+/);
+  const ref = new Chess960Game(start);
+  const first = ref.moves({ verbose: true }).find((m) => m.piece === 'p');
+  await playOn(ref, first.from + first.to);
+  assert.ok((await sent()).includes('setoption name UCI_Chess960 value true'));
+  assert.ok((await sent()).includes(`position fen ${start} moves ${first.from}${first.to}`));
+  assert.match(await page.$eval('#pgn', (t) => t.value), /\[Variant "Chess960"\]/);
+  await shots('chess960');
+
+  // Both castlings are open here; the king is dragged onto the far rook.
+  const castling = '1r2k2r/8/8/8/8/8/8/R3KR2 w FAhb - 0 1';
+  await nextGame(() => bringIn('#fen-input', castling, '#load-play'));
+  const game = new Chess960Game(castling);
+  await playOn(game, 'e1a1', 'drag');
+  assert.equal((await page.$$eval('#moves button.move', (b) => b.map((x) => x.textContent)))[0], 'O-O-O');
+  assert.ok((await sent()).includes(`position fen ${castling} moves e1a1`));
+  // The back rank after O-O-O: king on c1, rook on d1.
+  assert.match(game.history({ verbose: true })[0].after, /\/2KR1R2 b /);
+});
+
+// A move in a Chess960 game (by the page's rules): the person's, then the
+// engine's reply checked against those rules.
+async function playOn(ref, uci, how = 'click') {
+  const before = await moveCount();
+  if (how === 'drag') await drag(uci.slice(0, 2), uci.slice(2, 4));
+  else {
+    await click(uci.slice(0, 2));
+    await click(uci.slice(2, 4));
+  }
+  ref.move({ from: uci.slice(0, 2), to: uci.slice(2, 4) });
+  await page.waitForFunction((n) => document.querySelectorAll('#moves button.move').length === n + 2 && document.body.dataset.state === 'idle', HANG, before);
+  const moves = await history();
+  assert.equal(moves[before], uci);
+  const reply = moves[before + 1];
+  assert.ok(ref.moves({ verbose: true }).some((m) => m.from + m.to + (m.promotion || '') === reply), `the engine's ${reply} is legal in ${ref.fen()}`);
+  ref.move({ from: reply.slice(0, 2), to: reply.slice(2, 4), promotion: reply[4] });
+  assert.equal(await fen(), ref.fen());
+}
 
 // Every control the person can reach: buttons, fields, lists, the labels of
 // radio buttons and check boxes (their touch targets), and the summaries.
