@@ -1173,12 +1173,17 @@ $('editor-play').addEventListener('click', () => editorDone('play'));
 
 board.enableMoveInput(onInput);
 showLevelText();
-newGame({ color: settings.get('color', 'w') }).catch((e) => {
-  setState('error');
-  setStatus(`The engine could not start: ${e.message}`);
-});
+newGame({ color: settings.get('color', 'w') })
+  .then(keepForOffline)
+  .catch((e) => {
+    setState('error');
+    setStatus(`The engine could not start: ${e.message}`);
+  });
 
-if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+// The service worker is registered once the engine runs, so that its
+// copying of the site does not hold up the first load.
+function keepForOffline() {
+  if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
   navigator.serviceWorker.register('sw.js').catch(() => {
     // The page works without it, only not offline.
   });

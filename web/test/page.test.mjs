@@ -579,6 +579,8 @@ test('a position set up in the editor, by taps and drags, and played', async () 
 });
 
 test('hints, draw offers the engine answers from its score, and resigning asks first', async () => {
+  // No clock: the hint, the offer and the confirmation take their time.
+  await newGame({ color: 'w', level: FASTEST, tc: 'move' });
   // The engine a queen up: it declines a draw.
   const ahead = '3qk3/8/8/8/8/8/8/4K3 w - - 0 1';
   await nextGame(() => bringIn('#fen-input', ahead, '#load-play'));
@@ -590,8 +592,14 @@ test('hints, draw offers the engine answers from its score, and resigning asks f
   assert.ok(ref.moves({ verbose: true }).some((m) => m.from + m.to + (m.promotion || '') === hint), `hint ${hint} is legal`);
   assert.equal(await page.$$eval('#board .arrow', (a) => a.length), 1);
   await shots('hint');
+  // Sounds are off until the box is ticked; then a move and its reply sound.
+  assert.equal(await page.evaluate(() => document.body.dataset.sounds), undefined);
+  await page.click('#sound');
+  const ticked = Number(await page.evaluate(() => document.body.dataset.sounds));
   await takeReply(ref, await play(ref, hint));
   assert.equal(await page.$$eval('#board .arrow', (a) => a.length), 0, 'the hint goes with the move');
+  assert.equal(Number(await page.evaluate(() => document.body.dataset.sounds)), ticked + 2);
+  await page.click('#sound');
   await page.click('#draw');
   await page.waitForFunction(() => /declines the draw/.test(document.getElementById('status').textContent), HANG);
   assert.equal(await state(), 'idle');
