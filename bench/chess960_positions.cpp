@@ -11,12 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/attacks.h"
-#include "board/bitboard.h"
 #include "board/chess960.h"
-#include "board/keys.h"
 #include "board/moves.h"
 #include "movegen/generate.h"
+#include "search/startup.h"
 
 using namespace kelvaris;
 
@@ -64,9 +62,7 @@ int main(int argc, char** argv) {
     }
     const int count = std::atoi(argv[2]);
     state = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;
-    _init_bittables();
-    _init_hashxor();
-    _init_attacks();
+    _init_engine();
     if (argv[1][0] == 's') {
         printStarts(count);
         return 0;

@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "board/attacks.h"
-#include "board/bitboard.h"
-#include "board/keys.h"
 #include "board/position.h"
 #include "movegen/perft.h"
+#include "search/startup.h"
 
 using namespace kelvaris;
 
@@ -68,9 +66,7 @@ int main(int argc, char** argv) {
         else
             path = argv[i];
     }
-    _init_bittables();
-    _init_hashxor();
-    _init_attacks();
+    _init_engine();
 
     const std::vector<Entry> entries = readEpd(path);
     static Position pos;

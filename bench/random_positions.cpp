@@ -12,13 +12,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "board/attacks.h"
-#include "board/bitboard.h"
-#include "board/keys.h"
 #include "board/moves.h"
 #include "board/position.h"
 #include "board/queries.h"
 #include "movegen/generate.h"
+#include "search/startup.h"
 
 using namespace kelvaris;
 
@@ -129,9 +127,7 @@ static std::string forStockfish(const std::string& fen) {
 int main(int argc, char** argv) {
     const long wanted = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1000;
     state = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
-    _init_bittables();
-    _init_hashxor();
-    _init_attacks();
+    _init_engine();
     for (long made = 0; made < wanted;) {
         std::string fen;
         if (made % 2 ? placedPosition(&fen) : playedPosition(&fen)) {

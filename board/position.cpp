@@ -212,7 +212,7 @@ static u64 span(int a, int b) {
 // for Chess960 each castling's rules and the key of its rook's square.
 static void setCastling(Position& q, int rights, const int* rook) {
     std::memset(q.castle, 0, sizeof(q.castle));
-    q.castleKey = 0;
+    std::memset(q.rookKeys, 0, sizeof(q.rookKeys));
     for (int sq = 0; sq < 64; sq++) q.crevoke[sq] = static_cast<uint16_t>(q.chess960 ? 0x3ff : crevoke[sq]);
     if (!q.chess960) return;
     for (int i = 0; i < CASTLE_RIGHTS; i++) {
@@ -226,8 +226,10 @@ static void setCastling(Position& q, int rights, const int* rook) {
         rule.move = makeMove(k, r, KING, KING, c, 0);
         q.crevoke[r] = static_cast<uint16_t>(q.crevoke[r] & ~(CASTLE_WK << i));
         // A right of a rook off the corner is another position than the
-        // same board with the corner's right.
-        if (r != (k & 0x38) + (i < 2 ? 7 : 0)) q.castleKey ^= pieceKey(ENP, c, r);
+        // same board with the corner's right, while it is held.
+        if (r != (k & 0x38) + (i < 2 ? 7 : 0))
+            for (int held = 0; held < 16; held++)
+                if (held & (1 << i)) q.rookKeys[held] ^= pieceKey(ENP, c, r);
     }
 }
 
@@ -274,7 +276,6 @@ int _parse_fen(Position& p, const char* text, bool chess960) {
         const int rights = chess960 ? rights960(fb, rook) : standardRights(fb);
         q.flags = rights | possibleEp(fb);
         setCastling(q, rights, rook);
-        q.hashb ^= q.castleKey;
         // The side not to move may not stand in check.
         if (battacked(q, q.kingpos[q.onmove ^ 1], q.onmove ^ 1)) return static_cast<int>(FEN_UNPLAYABLE);
 

@@ -35,7 +35,7 @@ struct Position {
     int chess960;    // castling as Chess960 plays it, by the rules in castle
     Castling castle[4];      // by right: white king side, black king side, white queen side, black queen side
     uint16_t crevoke[64];    // the flags a move from or onto each square leaves: a rook gone from home loses its right
-    u64 castleKey;           // part of hashb: which rooks the rights belong to, where that is not the corners
+    u64 rookKeys[16];        // by the rights held (flags >> 6): the keys of their rooks off the corners
     uint64_t mstack[RECORD_SIZE];  // undo records, by ply index
     u64 hstack[RECORD_SIZE];       // repetition keys, by ply index
 };

@@ -12,7 +12,7 @@ u64 hashFromScratch(const Position& p) {
     for (int code = PAWN; code <= QUEEN; code++)
         for (int c = WHITE; c <= BLACK; c++)
             for (u64 b = p.pieceb[code] & p.colorb[c]; b;) h ^= pieceKey(code, c, pullLsb(&b));
-    return h ^ p.castleKey;
+    return h;
 }
 
 static int materialFromScratch(const Position& p) {

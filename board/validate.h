@@ -5,8 +5,7 @@
 
 namespace kelvaris {
 
-// The piece-square part of the key, from the boards, with the key of the
-// Chess960 rights' rooks that set-up put in.
+// The piece-square part of the key, from the boards.
 u64 hashFromScratch(const Position& p);
 
 // What is wrong with the position, or nullptr when nothing is: colour boards

@@ -1,10 +1,15 @@
 #include "search/iterate.h"
 
+#include <cstring>
+
 #include "movegen/generate.h"
 #include "platform/clock.h"
 #include "search/search.h"
+#include "search/xtable.h"
 
 namespace kelvaris {
+
+unsigned xAge = 0;
 
 void newSearch(SearchThread& t) {
     t.value[0] = 0;
@@ -13,8 +18,45 @@ void newSearch(SearchThread& t) {
     t.evals = 0;
     t.nodes = 0;
     t.qnodes = 0;
+    std::memset(&t.ext, 0, sizeof(t.ext));
+    t.rootValue = 0;
+    t.doneDepth = 0;
     publishCounts(t);
 }
+
+template <SearchProfile P>
+int searchIteration(SearchThread& t, u64 ch) {
+    if constexpr (has<P>(X_ASPIRATION)) {
+        // A window around the last value; widened on the side it fails.
+        const int last = t.rootValue;
+        if (t.iter >= 5 && last > -XMATE && last < XMATE) {
+            int delta = 18, alpha = last - delta, beta = last + delta;
+            for (;;) {
+                const int length = t.pvlength[0];
+                const int v = search<P>(t, ch, t.onmove, t.iter, 0, alpha, beta, 1, 0);
+                if (aborted(t)) return v;
+                if (v <= alpha) {
+                    // The line stands as it was: nothing reached alpha.
+                    t.pvlength[0] = length;
+                    beta = (alpha + beta) / 2;
+                    alpha = v - delta < -INF ? -INF : v - delta;
+                } else if (v >= beta) {
+                    beta = v + delta > INF ? INF : v + delta;
+                } else {
+                    return v;
+                }
+                delta += delta;
+                if (delta > 600) {
+                    alpha = -INF;
+                    beta = INF;
+                }
+            }
+        }
+    }
+    return search<P>(t, ch, t.onmove, t.iter, 0, -INF, INF, 1, 0);
+}
+template int searchIteration<SearchProfile::Classic>(SearchThread&, u64);
+template int searchIteration<SearchProfile::Extended>(SearchThread&, u64);
 
 // The root moves a search of several lines may choose from.
 static int rootMoveCount(SearchThread& t, const SearchLimits& limits) {
@@ -30,6 +72,7 @@ static void keepLine(RootLine& line, const SearchThread& t, int value, bool cut)
     copyMainLine(line, t);
     line.value = value;
     line.lowerBound = cut;
+    line.upperBound = false;
 }
 
 // One iteration of a search of several lines: line k without the first
@@ -81,12 +124,18 @@ static int iterate(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* ho
     }
     t.lineCount = 0;
     int elapsed = 0;
+    // The extended search's clock: the planned time grows when the best
+    // move changes or the score falls, and shrinks while the move stands.
+    const uint64_t planned = limits.searchtime;
+    const bool steer = has<P>(X_TIME) && !limits.nostop && !limits.fixedTime && planned < NO_TIME_LIMIT / 4;
+    Move lastBest = 0;
+    int stable = 0;
     for (t.iter = 1; t.iter <= depthLimit; t.iter++) {
         t.noabort = 0;
         t.seldepth = 0;
         t.rootMovesSearched = 0;
         if (wanted == 1) {
-            t.value[t.iter] = search<P>(t, ch, t.onmove, t.iter, 0, -INF, INF, 1, 0);
+            t.value[t.iter] = searchIteration<P>(t, ch);
             if (t.pvlength[0] > 0) {
                 keepLine(t.lines[0], t, t.value[t.iter], aborted(t));
                 t.lineCount = 1;
@@ -102,6 +151,18 @@ static int iterate(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* ho
         }
         if (t.pvlength[0] > 0 && host && host->iterationReport(t, elapsed)) break;
         const int v = t.value[t.iter];
+        if (!aborted(t)) {
+            t.rootValue = v;
+            t.doneDepth = t.iter;
+        }
+        if (steer && !aborted(t)) {
+            stable = t.pv[0][0] == lastBest ? stable + 1 : 0;
+            lastBest = t.pv[0][0];
+            int percent = stable >= 6 ? 50 : (stable >= 3 ? 70 : (stable >= 1 ? 90 : 130));
+            if (t.iter >= 2 && v < t.value[t.iter - 1] - 25) percent = percent * 135 / 100;
+            const uint64_t budget = planned * static_cast<uint64_t>(percent) / 100;
+            limits.searchtime = budget < limits.maxtime ? budget : limits.maxtime;
+        }
         if (limits.mate > 0 && !aborted(t) && v >= INF - (2 * limits.mate - 1)) break;
         if (!limits.nostop) {
             if (t.iter >= INF - v) break;  // a mate within the searched depth

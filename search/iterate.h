@@ -12,4 +12,11 @@ namespace kelvaris {
 // iteration.
 int think(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* host, uint64_t nodeShare);
 
+// One iteration of t.iter plies with a single line, as the profile searches
+// its root; returns its value.
+template <SearchProfile P>
+int searchIteration(SearchThread& t, u64 ch);
+extern template int searchIteration<SearchProfile::Classic>(SearchThread&, u64);
+extern template int searchIteration<SearchProfile::Extended>(SearchThread&, u64);
+
 }  // namespace kelvaris

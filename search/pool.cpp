@@ -4,6 +4,7 @@
 
 #include "board/queries.h"
 #include "search/search.h"
+#include "search/xtable.h"
 
 #if !defined(__EMSCRIPTEN__)
 #include <condition_variable>
@@ -64,8 +65,19 @@ static void helperSearch(Helper& h) {
     for (t.iter = 1; t.iter <= MAX_SEARCH_DEPTH; t.iter++) {
         if (t.iter > 1 && skipsDepth(h.index, t.iter)) continue;
         t.noabort = 0;
-        t.value[t.iter] = search<P>(t, ch, t.onmove, t.iter, 0, -INF, INF, 1, 0);
+        t.value[t.iter] = searchIteration<P>(t, ch);
         if (aborted(t)) break;
+        t.rootValue = t.value[t.iter];
+        t.doneDepth = t.iter;
+        // The line of the finished iteration, which the move choice may take.
+        if (t.pvlength[0] > 0) {
+            RootLine& line = t.lines[0];
+            line.length = t.pvlength[0];
+            for (int i = 0; i < line.length; i++) line.pv[i] = t.pv[0][i];
+            line.value = t.rootValue;
+            line.lowerBound = false;
+            t.lineCount = 1;
+        }
     }
     publishCounts(t);
 }
@@ -149,11 +161,34 @@ bool searchUnderWay() { return searching; }
 int maxThreadCount() { return MAX_THREADS; }
 int threadCount() { return pool.count + 1; }
 
+// The extended search plays the line of the thread whose finished iteration
+// went deepest, the better value among equal depths: a helper that finished
+// a depth the main thread did not has seen further. The main thread's own
+// line stands unless a helper's is better.
+static void voteMove(SearchThread& t, const SearchLimits& limits) {
+    if (limits.multiPv > 1 || t.lineCount != 1) return;
+    int depth = t.doneDepth, value = t.rootValue;
+    const RootLine* chosen = nullptr;
+    for (int i = 0; i < pool.joined; i++) {
+        const SearchThread& h = pool.helpers[i]->thread;
+        if (h.lineCount != 1 || h.doneDepth == 0) continue;
+        if (h.doneDepth > depth || (h.doneDepth == depth && h.rootValue > value)) {
+            depth = h.doneDepth;
+            value = h.rootValue;
+            chosen = &h.lines[0];
+        }
+    }
+    if (!chosen || chosen->pv[0] == t.lines[0].pv[0]) return;
+    t.lines[0] = *chosen;
+    followLine(t, t.lines[0]);
+}
+
 int searchRoot(const Position& root, Ordering& ordering, SearchLimits& limits, SearchHost* host) {
     SearchThread& t = mainThread();
     static_cast<Position&>(t) = root;
     static_cast<Ordering&>(t) = ordering;
     searching = true;
+    xAge++;
     const int helpers = limits.mainThreadOnly ? 0 : pool.count;
     pool.joined = helpers;
     // The node limit is shared out: together the threads stop near it.
@@ -164,6 +199,7 @@ int searchRoot(const Position& root, Ordering& ordering, SearchLimits& limits, S
             static_cast<Position&>(h) = root;
             static_cast<Ordering&>(h) = ordering;
             newSearch(h);
+            h.lineCount = 0;
             h.limits = &limits;
             h.host = nullptr;
             h.nodeLimit = share ? share : ~0ULL;
@@ -184,6 +220,8 @@ int searchRoot(const Position& root, Ordering& ordering, SearchLimits& limits, S
             for (int i = 0; i < helpers; i++) abortSearch(pool.helpers[i]->thread);
         std::unique_lock<std::mutex> l(pool.lock);
         pool.idle.wait(l, [] { return pool.busy == 0; });
+        l.unlock();
+        if (limits.profile == SearchProfile::Extended && has<SearchProfile::Extended>(X_THREAD_VOTE)) voteMove(t, limits);
     }
     searching = false;
     ordering = static_cast<const Ordering&>(t);
@@ -217,6 +255,7 @@ int searchRoot(const Position& root, Ordering& ordering, SearchLimits& limits, S
     static_cast<Position&>(t) = root;
     static_cast<Ordering&>(t) = ordering;
     searching = true;
+    xAge++;
     const int elapsed = think(t, checkersOf(t, t.onmove), limits, host, limits.nodes);
     searching = false;
     ordering = static_cast<const Ordering&>(t);

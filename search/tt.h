@@ -62,7 +62,7 @@ void clearTables(int workers = 0);
 int hashfull();
 
 inline u64 boundKey(const Position& p, int side, int depth) {
-    return p.hashb ^ hashxor[KEY_STATE_WHITE + p.flags] ^ hashxor[KEY_DEPTH + 2 * depth + side];
+    return p.hashb ^ hashxor[KEY_STATE_WHITE + p.flags] ^ hashxor[KEY_DEPTH + 2 * depth + side] ^ rookKey(p);
 }
 
 inline Entry& boundSlot(u64 key) { return tables.db[key & tables.dbMask]; }

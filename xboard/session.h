@@ -9,6 +9,8 @@
 
 namespace kelvaris {
 
+constexpr int MAX_XBOARD_MULTIPV = 16;
+
 struct XboardSession final : SearchHost {
     Game& game;
     Book& book;          // learnt at start-up and on every "new"
@@ -33,6 +35,19 @@ struct XboardSession final : SearchHost {
     // (0: nothing new).
     int wantCores = 0;
     int64_t wantMemory = 0;
+    // "-features full": the whole protocol 2 feature set is announced in
+    // answer to "protover", instead of the plain line in answer to "xboard".
+    bool fullFeatures = false;
+    // Lines of thinking output per iteration (the option MultiPV).
+    int multiPv = 1;
+    // Analysis ("analyze" until "exit"): the engine searches the position on
+    // the board until a line arrives, plays neither side, and searches again
+    // whenever the position changes.
+    bool analyzing = false;
+    bool analysisDone = false;  // the last analysis ran to its end in this position
+    u64 analysedKey = 0;        // which position that was
+    Move rootMove = 0;          // the root move being searched, and its number
+    int rootMoveNumber = 0;
 
     XboardSession(Game& g, Book& b, EngineSettings& e) : game(g), book(b), settings(e) { irbuf[0] = 0; }
 
@@ -41,6 +56,8 @@ struct XboardSession final : SearchHost {
     int inputCheck(SearchLimits& limits) override;
     // The thinking line of a completed iteration.
     int iterationReport(const SearchThread& t, int elapsed) override;
+    // The root move under way, for the analysis status line.
+    void rootMoveStarted(const SearchThread& t, Move m, int number) override;
 };
 
 // Plays a game move and judges the position it leaves, printing the result

@@ -97,6 +97,23 @@ TEST(Chess960Xboard, VariantFischerandomPlaysCastlingAsOO) {
     EXPECT_EQ(s.ask("variant crazyhouse"), Lines{"Error (unsupported variant): variant crazyhouse"});
 }
 
+// The default feature line names no variants, so xboard plays only normal
+// chess; "-features full" adds them.
+TEST(Chess960Xboard, FeaturesFullAnnouncesTheVariant) {
+    Session plain;
+    const Lines line = plain.ask("xboard");
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0].find("variants"), std::string::npos) << line[0];
+    // The full set answers "protover", as xboard sends it after "xboard".
+    Session full({"-features", "full"});
+    const Lines fullLines = full.exchange({"xboard", "protover 2"});
+    ASSERT_GE(fullLines.size(), 3u);
+    int variants = 0;
+    for (const std::string& l : fullLines) variants += l.find(" variants=\"normal,fischerandom\" ") != std::string::npos;
+    EXPECT_EQ(variants, 1) << fullLines[1];
+    EXPECT_EQ(fullLines.back(), "feature done=1");
+}
+
 // "new" is normal chess again, as xboard expects: it sends the variant again
 // after "new" for every Chess960 game, and nothing for a normal one.
 TEST(Chess960Xboard, NewGoesBackToNormalChess) {

@@ -62,15 +62,19 @@ struct MeddlingHost : SearchHost {
 
 }  // namespace
 
+const SearchProfile kProfiles[] = {SearchProfile::Classic, SearchProfile::Extended};
+
 TEST(Threads, HelpersSearchTheRootAndTheMainThreadChoosesALegalMove) {
     initEngineTables();
     clearTables();
+    for (SearchProfile profile : kProfiles)
     for (int n : {2, 4}) {
         ThreadCount threads(n);
         SearchLimits limits;
         limits.depth = 7;
+        limits.profile = profile;
         const Move best = searchWith(kKiwipete, limits, nullptr);
-        EXPECT_TRUE(isLegalMove(pos, best, pos.onmove)) << n << " threads";
+        EXPECT_TRUE(isLegalMove(pos, best, pos.onmove)) << n << " threads, " << profileName(profile);
         EXPECT_EQ(mainThread().iter, 8) << "the main thread completes its depth";
         // Every thread counted nodes, and the counts add up once all are idle.
         const NodeCounts c = searchCounts();
@@ -82,7 +86,9 @@ TEST(Threads, HelpersSearchTheRootAndTheMainThreadChoosesALegalMove) {
 TEST(Threads, StopReachesEveryThreadAtOnce) {
     initEngineTables();
     ThreadCount threads(4);
+    for (SearchProfile profile : kProfiles) {
     SearchLimits limits;
+    limits.profile = profile;
     limits.nostop = true;  // as "go infinite": only input ends it
     StopAfter host(50);
     const Move best = searchWith(kKiwipete, limits, &host);
@@ -92,20 +98,23 @@ TEST(Threads, StopReachesEveryThreadAtOnce) {
     const NodeCounts a = searchCounts();
     const NodeCounts b = searchCounts();
     EXPECT_EQ(a.nodes + a.qnodes, b.nodes + b.qnodes);
+    }
 }
 
 TEST(Threads, NodeLimitHoldsForAllThreadsTogether) {
     initEngineTables();
+    for (SearchProfile profile : kProfiles)
     for (int n : {1, 3}) {
         ThreadCount threads(n);
         for (uint64_t limit : {20000u, 200000u}) {
             SearchLimits limits;
+            limits.profile = profile;
             limits.nodes = limit;
             searchWith(kKiwipete, limits, nullptr);
             const NodeCounts c = searchCounts();
             // Each thread stops at its share of the limit.
-            EXPECT_LE(c.nodes + c.qnodes, limit + 1000) << n << " threads, limit " << limit;
-            EXPECT_GE(c.nodes + c.qnodes, limit) << n << " threads, limit " << limit;
+            EXPECT_LE(c.nodes + c.qnodes, limit + 1000) << n << " threads, limit " << limit << ", " << profileName(profile);
+            EXPECT_GE(c.nodes + c.qnodes, limit) << n << " threads, limit " << limit << ", " << profileName(profile);
             EXPECT_EQ(limits.nodes, limit) << "the caller's limits are as they were";
         }
     }

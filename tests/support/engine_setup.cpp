@@ -4,10 +4,7 @@
 
 #include <cstring>
 
-#include "board/attacks.h"
-#include "board/bitboard.h"
-#include "board/keys.h"
-#include "search/tt.h"
+#include "search/startup.h"
 
 static SearchThread testThread;
 SearchThread& pos = testThread;
@@ -16,11 +13,7 @@ void initEngineTables() {
     static bool done = false;
     if (done) return;
     done = true;
-    _init_bittables();
-    _init_hashxor();
-    clearTables();
-    _init_attacks();
-    _init_mobility();
+    _init_engine();
     _parse_fen(pos, sfen);
 }
 
