@@ -10,7 +10,7 @@ import {
   PROMOTION_DIALOG_RESULT_TYPE,
 } from 'cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js';
 import { Chess } from 'chess.js';
-import { UciEngine } from './uci.js';
+import { UciEngine, isMainLine } from './uci.js';
 import { LEVELS, levelPlan } from './levels.js';
 import { GameStore, bookText } from './store.js';
 import {
@@ -252,7 +252,7 @@ async function engineMove() {
   let score = null;
   const answer = await engine.search(gameStart, gameMoves(game), plan.go, (info) => {
     if (mine !== token) return;
-    if (info.score && (!info.multipv || info.multipv === 1)) score = info.score;
+    if (info.score && isMainLine(info)) score = info.score;
     showEngine(info, fen);
   });
   if (mine !== token || answer.cancelled) return;
@@ -498,7 +498,7 @@ async function offerDraw() {
   applyOptions(analysisOptions(1));
   let score = null;
   await engine.search(gameStart, gameMoves(game), `movetime ${DRAW_THINK_MS}`, (info) => {
-    if (info.score && (!info.multipv || info.multipv === 1)) score = info.score;
+    if (info.score && isMainLine(info)) score = info.score;
   });
   if (mine !== token || !drawOffer || ply !== game.history().length || over) return;
   drawOffer = false;
@@ -524,7 +524,7 @@ async function hint() {
   let best = null;
   const answer = await engine.search(gameStart, gameMoves(game), `movetime ${HINT_MS}`, (info) => {
     if (mine !== token) return;
-    if (info.pv && (!info.multipv || info.multipv === 1)) best = info;
+    if (info.pv && isMainLine(info)) best = info;
     showEngine(info, fen);
   });
   if (mine !== token || answer.cancelled || !answer.move) return;
@@ -806,7 +806,7 @@ function showEngine(info, fen) {
   }
   // With several lines (MultiPV, or a strength level choosing among them)
   // the best one is shown.
-  if (info.depth === undefined || !info.pv || (info.multipv && info.multipv !== 1)) return;
+  if (info.depth === undefined || !info.pv || !isMainLine(info)) return;
   const parts = [`depth ${info.depth}`];
   if (info.score) parts.push(scoreText(info.score, fen.split(' ')[1]));
   if (info.nps) parts.push(`${formatCount(info.nps)}n/s`);

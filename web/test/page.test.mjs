@@ -503,9 +503,18 @@ test('analysis: several lines, an evaluation bar and the best move as an arrow',
   assert.ok((await sent()).includes('setoption name MultiPV value 3'));
   // The arrow is the best line's first move, from its square to its square.
   await page.waitForSelector('#board .arrow', HANG);
-  const best = await page.$eval('#board', (b) => b.dataset.best);
-  const legal = new Chess(await fen()).moves({ verbose: true }).map((m) => m.from + m.to + (m.promotion || ''));
+  // Read at once, from one drawing of the lines: the arrow and the first line.
+  const [best, firstLine, shownFen] = await page.evaluate(() => [
+    document.getElementById('board').dataset.best,
+    document.querySelector('#lines li').textContent,
+    document.getElementById('board').dataset.fen,
+  ]);
+  const here = new Chess(shownFen);
+  const legal = here.moves({ verbose: true }).map((m) => m.from + m.to + (m.promotion || ''));
   assert.ok(legal.includes(best), `${best} is a move here`);
+  const san = here.move({ from: best.slice(0, 2), to: best.slice(2, 4), promotion: best[4] }).san;
+  // "+0.3 e4 e5 ...": the score, then the line, which starts with the arrow's move.
+  assert.ok(firstLine.split(' ').slice(1).join(' ').replace(/^\d+(?:\.|…)\s*/, '').startsWith(san), `the first line "${firstLine}" starts with ${san}`);
   assert.ok(await page.$eval('#evalbar', (e) => !e.hidden && Number(e.getAttribute('aria-valuenow')) > 0));
   await shots('analysis');
 

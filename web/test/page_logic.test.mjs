@@ -2,7 +2,7 @@
 // page must use what the engine offers and never count on an option.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { parseBestmove, parseInfo, parseOption, positionCommand } from '../page/uci.js';
+import { isMainLine, parseBestmove, parseInfo, parseOption, positionCommand } from '../page/uci.js';
 import { LEVELS, levelPlan } from '../page/levels.js';
 import { acceptsDraw, canMate, gameEnd, gamePgn, pvToSan, readFen, readPgn, scoreText, whiteShare } from '../page/game.js';
 import { Clock, clockText } from '../page/clock.js';
@@ -10,6 +10,17 @@ import { readPlacement, writePlacement } from '../page/editor.js';
 import { Chess960Game, chess960Fen, chess960Pgn, chess960Rank, isChess960Fen, readChess960Fen } from '../page/chess960.js';
 import { WorkerEngine } from './worker_engine.mjs';
 import { Chess } from 'chess.js';
+
+test('only the first of several lines is the main line', () => {
+  const cases = [
+    ['info depth 5 score cp 20 nodes 100 nps 1000 time 100 pv e2e4 e7e5', true],
+    ['info depth 5 multipv 1 score cp 20 nodes 100 pv e2e4 e7e5', true],
+    ['info depth 5 multipv 2 score cp 10 nodes 100 pv d2d4 d7d5', false],
+    ['info depth 5 multipv 12 score cp -40 nodes 100 pv a2a3', false],
+  ];
+  for (const [line, main] of cases) assert.equal(isMainLine(parseInfo(line)), main, line);
+  assert.equal(isMainLine(null), false);
+});
 
 test('option lines', () => {
   const cases = [
