@@ -54,8 +54,8 @@ void printUsage() {
         "  --version        print the name and version and exit\n"
         "\n"
         "An option that is unknown, lacks its value or has one out of range is reported\n"
-        "here, on standard error, and the engine starts without it or with the nearest\n"
-        "value. \"man kelvaris\" tells the rest.\n",
+        "in one line on standard error, and the engine starts without it or with the\n"
+        "nearest value. \"man kelvaris\" tells the rest.\n",
         maxThreadCount(), MIN_HASH_MB, MAX_HASH_MB, FULL_SKILL, FULL_SKILL, elo.min, elo.max, MAX_VARIETY);
 }
 
