@@ -751,6 +751,16 @@ test('on a phone the board, both clocks, the status and the last moves fit on th
   assert.deepEqual(m.small, [], 'touch targets of 44 px at least');
   assert.deepEqual(m.unnamed, [], 'every control has a name');
   await shot('phone-390x844');
+  // In analysis the evaluation bar takes its room beside the board.
+  await page.click('#analyse');
+  await page.waitForFunction(() => document.querySelectorAll('#lines li').length > 0, HANG);
+  const a = await page.evaluate(MEASURE);
+  assert.ok(a.scrollWidth <= a.width, `no sideways scrolling in analysis (${a.scrollWidth} > ${a.width})`);
+  const bar = await page.$eval('#evalbar', (e) => e.getBoundingClientRect().toJSON());
+  for (const b of [a.boxes[0], bar]) assert.ok(inside(b, a), `in analysis on the screen: ${JSON.stringify(b)}`);
+  await shot('phone-analysis-390x844');
+  await page.click('#back');
+  await waitState('idle');
   // The dialogs too.
   for (const [open, dialog] of [
     ['#new', '#new-dialog'],
@@ -785,6 +795,10 @@ test('on a phone the board, both clocks, the status and the last moves fit on th
 
 test('once loaded, the page works offline: the service worker serves it with the server stopped', async () => {
   await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller, HANG);
+  // What the browser finds missing to install the page as an app: nothing.
+  const cdp = await page.createCDPSession();
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, []);
   const games = await learnt();
   await new Promise((r) => {
     server.close(r);
