@@ -17,12 +17,10 @@ enum ExtendedFeature : uint32_t {
     X_TABLE = 1u << 2,        // one table entry with depth, bound, move and evaluation
     X_STATIC_NULL = 1u << 3,  // reverse futility: a static score far above beta cuts
     X_RAZOR = 1u << 4,        // a static score far below alpha asks quiescence
-    // 1u << 5 was futility pruning of quiet moves: dropped, it gained nothing in games.
+    X_FUTILITY = 1u << 5,     // quiet moves that cannot lift a low score to alpha are skipped
     X_LATE_PRUNING = 1u << 6, // late quiet moves at low depth are skipped
-    // 1u << 7 was exchange pruning of captures and quiet moves at low depth,
-    // 1u << 8 a null move from the static score with verification: both
-    // dropped, they lost games. The null move is the classic one, whose
-    // reduction grows with depth and margin.
+    X_SEE_PRUNING = 1u << 7,  // losing captures and quiet moves at low depth are skipped
+    X_NULL_MOVE = 1u << 8,    // null move from the static score, growing reduction, verified deep
     X_HISTORY = 1u << 9,      // history with gravity, capture history, counter-moves
     X_IMPROVING = 1u << 10,   // prune less where the static score rose over two plies
     // 1u << 11 was the table probed and written in quiescence: dropped, it lost games.

@@ -1,5 +1,6 @@
 #include "search/search.h"
 
+#include "movegen/swap.h"
 #include "platform/clock.h"
 #include "search/tt.h"
 #include "search/xtable.h"
@@ -167,8 +168,15 @@ int search(SearchThread& t, u64 ch, int side, int depth, int ply, int alpha, int
 
     // 2. Null move: pass, and see whether the opponent still cannot reach beta.
     const u64 pin = pinsOn(t, t.kingpos[side], side);
-    if (!isPv && !ch && nullOk && !excludedMove && depth >= 2 && bitcnt(t.colorb[side] & ~t.pieceb[PAWN] & ~pin) > 2) {
-        const int reduction = nullReduction(depth, estimate - beta);
+    bool nullTry = !isPv && !ch && nullOk && depth >= 2 && bitcnt(t.colorb[side] & ~t.pieceb[PAWN] & ~pin) > 2;
+    if constexpr (has<P>(X_NULL_MOVE)) nullTry = nullTry && !excludedMove && staticEval >= beta;
+    if (nullTry) {
+        int reduction = nullReduction(depth, estimate - beta);
+        if constexpr (has<P>(X_NULL_MOVE)) {
+            const int margin = (staticEval - beta) / 200;
+            reduction = 3 + depth / 4 + (margin > 3 ? 3 : margin);
+            if (reduction > depth) reduction = depth;
+        }
         const int savedFlags = t.flags;
         t.flags &= CASTLE_ALL;
         t.count += MOVE_STEP;
@@ -178,11 +186,22 @@ int search(SearchThread& t, u64 ch, int side, int depth, int ply, int alpha, int
         t.count -= MOVE_STEP;
         if (aborted(t)) return alpha;
         if (-v >= beta) {
-            if constexpr (XT)
-                xStore(repKey, 0, xToTable(-v >= XMATE ? beta : -v, ply), staticEval, depth, XB_LOWER);
-            else
-                storeBound(bKey, -v, false);
-            return beta;
+            bool holds = true;
+            if constexpr (has<P>(X_NULL_MOVE)) {
+                // Deep down a pass that holds may be zugzwang: the side's own search must agree.
+                if (depth >= 12) {
+                    const int w = search<P>(t, ch, side, depth - reduction, ply, beta - 1, beta, 0, 0);
+                    if (aborted(t)) return alpha;
+                    holds = w >= beta;
+                }
+            }
+            if (holds) {
+                if constexpr (XT)
+                    xStore(repKey, 0, xToTable(-v >= XMATE ? beta : -v, ply), staticEval, depth, XB_LOWER);
+                else
+                    storeBound(bKey, -v, false);
+                return beta;
+            }
         }
     }
 
@@ -268,13 +287,28 @@ int search(SearchThread& t, u64 ch, int side, int depth, int ply, int alpha, int
                 if (t.host) t.host->rootMoveStarted(t, m, ++t.rootMovesSearched);
             }
             const bool quiet = !CAP(m) && !PROM(m);
-            // The extended search skips the late quiet moves near the leaves,
-            // though not on the principal variation, where a late check may mate.
-            if constexpr (has<P>(X_LATE_PRUNING)) {
-                if (ply > 0 && !ch && !isPv && !first && best > -XMATE && quiet && m != t.killer[ply] &&
-                    m != counter && depth <= 8 && quietCount >= (improving ? 4 + depth * depth : 2 + depth * depth / 2)) {
-                    skipQuiets = true;
-                    break;
+            // The extended search skips late and hopeless moves near the leaves.
+            bool futile = false;
+            if constexpr (X) {
+                if (ply > 0 && !ch && !first && best > -XMATE) {
+                    if (quiet && m != t.killer[ply] && m != counter) {
+                        if constexpr (has<P>(X_LATE_PRUNING)) {
+                            // Not on the principal variation, where a late check may mate.
+                            if (!isPv && depth <= 8 &&
+                                quietCount >= (improving ? 4 + depth * depth : 2 + depth * depth / 2)) {
+                                skipQuiets = true;
+                                break;
+                            }
+                        }
+                        if constexpr (has<P>(X_FUTILITY)) futile = depth <= 6 && staticEval + 100 + 100 * depth <= alpha;
+                        if constexpr (has<P>(X_SEE_PRUNING)) {
+                            if (depth <= 7 && swap(t, m) < -50 * depth) continue;
+                        }
+                    } else if (!quiet && stage == 1) {
+                        if constexpr (has<P>(X_SEE_PRUNING)) {
+                            if (depth <= 6 && swap(t, m) < -100 * depth) continue;
+                        }
+                    }
                 }
             }
             // The hash move alone holds up: search it a ply deeper.
@@ -299,6 +333,10 @@ int search(SearchThread& t, u64 ch, int side, int depth, int ply, int alpha, int
             doMove(t, m, side);
             if constexpr (X) t.ext.played[ply] = m;
             const u64 childCh = checkersOf(t, opp);
+            if (futile && !childCh) {
+                undoMove(t, m, side);
+                continue;
+            }
             moveCount++;
             int e = 0;
             if (childCh)
