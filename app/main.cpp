@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/command_line.h"
+#include "platform/debug_log.h"
 #include "platform/output.h"
 #include "search/pool.h"
 #include "search/startup.h"
@@ -28,8 +29,18 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, SIG_IGN);
 
     _init_engine();
+    // The options before the book: one of them names its file.
+    const CommandLine commandLine = readCommandLine(xboard, argc, argv);
+    if (commandLine.help || commandLine.version) {
+        if (commandLine.help)
+            printUsage();
+        else
+            printVersion();
+        flushOutput();
+        return 0;
+    }
     newXboardGame(xboard);
-    applyCommandLine(xboard, argc, argv);
+    applySetUp(xboard, commandLine);
     // The first line chooses the protocol for good: "uci", or xboard, which
     // then reads that line as its first input.
     if (readLine(firstLine, true) != LINE_OK) firstLine[0] = 0;
@@ -37,7 +48,8 @@ int main(int argc, char** argv) {
         uciLoop(uci);
     else
         mainLoop(xboard, firstLine);
-    // The helper threads end before the process does.
+    // The helper threads end before the process does, and the log's last lines reach it.
     setThreadCount(1);
+    endDebugLog();
     return 0;
 }

@@ -69,7 +69,7 @@ void move(Position& p, Move m, int c) {
             break;
         case KING: {
             p.flags &= ~(0x140 << c);
-            if (isRookCastle(m)) {
+            if (m & PROMOTION_FIELD) {  // a king's word: only the Chess960 castling has it
                 const int to = castleKingTo(f, t);
                 p.kingpos[c] = p.kingpos[c] == f ? to : f;
                 p.hashb ^= toggleRookCastle(p, f, t, c);
@@ -106,7 +106,7 @@ void takeBack(Position& p, Move m, int c) {
     if (q) toggleCaptured(p, f, t, q, c, key);
     if (piece == KING) {
         p.kingpos[c] = f;
-        if (isRookCastle(m))
+        if (m & PROMOTION_FIELD)
             key ^= toggleRookCastle(p, f, t, c);
         else if (((f ^ t) & 3) == 2)
             key ^= toggleCastlingRook(p, t, c);

@@ -24,6 +24,7 @@ inline Move makeMove(int from, int to, int prom, int piece, int side, int cap) {
 // has ("the king takes its own rook"). Castling of normal chess stays the
 // king's two-file step.
 constexpr Move ROOK_CASTLE = static_cast<Move>(KING) << 12;
+constexpr Move PROMOTION_FIELD = 7u << 12;
 inline bool isRookCastle(Move m) { return PROM(m) == KING; }
 // The piece a pawn becomes, 0 for none (and for a castling).
 inline int promotedTo(Move m) { return isRookCastle(m) ? 0 : PROM(m); }

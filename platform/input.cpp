@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/debug_log.h"
 #include "platform/output.h"
 
 #if defined(_WIN32)
@@ -41,6 +42,8 @@ static size_t head, tail;
 static bool ended;          // the input is closed
 static bool skipping;       // dropping the rest of a line that was too long
 static uint64_t lastAsk;    // when the system was last asked without waiting, ms
+
+bool readingStandardInput() { return source == nullptr; }
 
 void setInputSource(InputSource s) {
     source = s;
@@ -145,6 +148,7 @@ LineStatus readLine(char* buf, bool wait) {
             if (n > static_cast<size_t>(INPUT_LINE_LIMIT)) return LINE_TOO_LONG;
             std::memcpy(buf, data + start, n);
             buf[n] = 0;
+            logInputLine(buf);
             return LINE_OK;
         } else if (tail - head > static_cast<size_t>(INPUT_LINE_LIMIT) + 1) {
             // No line end within the limit: the line is refused whole.

@@ -49,5 +49,7 @@ inline bool lineQueued(const LineQueue& q) { return q.head != q.tail; }
 // Null: standard input. Setting a source forgets whatever was read before.
 using InputSource = int (*)(char* buf, int size, bool wait);
 void setInputSource(InputSource source);
+// No source has been set: the lines come from the process's standard input.
+bool readingStandardInput();
 
 }  // namespace kelvaris

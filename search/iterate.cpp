@@ -72,6 +72,7 @@ static void keepLine(RootLine& line, const SearchThread& t, int value, bool cut)
     copyMainLine(line, t);
     line.value = value;
     line.lowerBound = cut;
+    line.upperBound = false;
 }
 
 // One iteration of a search of several lines: line k without the first

@@ -43,6 +43,9 @@ struct RootLine {
     int length;
     int value;
     bool lowerBound;  // its iteration was cut short
+    // The value is at most this: a search that failed low in a window
+    // around the last value and stopped before it searched again.
+    bool upperBound;
 };
 
 // What only the extended search keeps: quiet-move history by side and

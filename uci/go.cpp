@@ -4,12 +4,15 @@
 #include <cstring>
 
 #include "game/notation.h"
+#include "movegen/generate.h"
+#include "movegen/perft.h"
 #include "platform/clock.h"
 #include "platform/output.h"
 #include "platform/text.h"
 #include "search/quiesce.h"
 #include "search/tt.h"
 #include "session/launch.h"
+#include "session/wdl.h"
 #include "uci/input.h"
 
 namespace kelvaris {
@@ -89,15 +92,25 @@ GoRequest parseGo(char* args, Position& p, int moveOverhead) {
     return r;
 }
 
-static void printScore(int v, bool lowerBound) {
+// The score of a line, with its chances of a win, draw and loss at game ply
+// ply when they are asked for, and the bound it is.
+static void printScore(const RootLine& line, bool showWdl, int ply) {
+    const int v = line.value;
     if (v >= MATE_BOUND)
         std::printf("score mate %d", (INF - v + 1) / 2);
     else if (v <= -MATE_BOUND)
         std::printf("score mate %d", -((INF + v) / 2));
     else
         std::printf("score cp %d", v);
+    if (showWdl) {
+        const Wdl w = wdlOf(v, ply);
+        std::printf(" wdl %d %d %d", w.win, w.draw, w.loss);
+    }
     // An iteration cut short has searched only some root moves.
-    if (lowerBound) std::printf(" lowerbound");
+    if (line.lowerBound)
+        std::printf(" lowerbound");
+    else if (line.upperBound)
+        std::printf(" upperbound");
 }
 
 // Nodes, speed, table use and time so far: the tail of every info line.
@@ -113,7 +126,7 @@ static void printLine(const UciSession& u, const SearchThread& t, int depth, con
     char text[6];
     std::printf("info depth %d seldepth %d ", depth, t.seldepth);
     if (u.options.multiPv > 1) std::printf("multipv %d ", k + 1);
-    printScore(line.value, line.lowerBound);
+    printScore(line, u.options.showWdl != 0, gamePly(u.game.pos));
     std::printf(" ");
     printProgress(u.goTime);
     std::printf(" pv");
@@ -147,8 +160,48 @@ static Move legalReply(Position& p, Move best, Move reply) {
     return reply;
 }
 
+static bool perftMustEnd(void* session) { return countMustEnd(*static_cast<UciSession*>(session)); }
+
+// "go perft N": each root move with the leaves of its tree to depth N, in
+// the order the moves are generated, then the total, as other engines print
+// it. "stop", "quit" or the end of input ends the count without its total.
+static void goPerft(UciSession& u, char* args) {
+    int64_t depth = 0;
+    const char* word = nextWord(&args);
+    if (!word || !readInt64(word, &depth) || depth < 1 || depth > PERFT_MAX_DEPTH) {
+        std::printf("info string go perft wants a depth from 1 to %d\n", PERFT_MAX_DEPTH);
+        return;
+    }
+    Position& p = u.game.pos;
+    const int side = p.onmove;
+    static Move list[MAX_MOVES];
+    const int n = generateLegal(p, side, list);
+    PerftPoll poll{perftMustEnd, &u, false};
+    u.stopped = 0;
+    uint64_t total = 0;
+    char text[6];
+    for (int i = 0; i < n; i++) {
+        uint64_t leaves = 1;
+        if (depth > 1) {
+            doMove(p, list[i], side);
+            leaves = perft(p, side ^ 1, static_cast<int>(depth) - 1, 0, &poll);
+            undoMove(p, list[i], side);
+            if (poll.stopped) return;
+        }
+        std::printf("%s: %llu\n", moveText(list[i], text), ull(leaves));
+        total += leaves;
+    }
+    std::printf("\nNodes searched: %llu\n\n", ull(total));
+}
+
 void go(UciSession& u, char* args) {
     static GoRequest request;
+    char* first = args;
+    while (isBlank(*first)) first++;
+    if (!std::strncmp(first, "perft", 5) && (!first[5] || isBlank(first[5]))) {
+        goPerft(u, first + 5);
+        return;
+    }
     Position& p = u.game.pos;
     request = parseGo(args, p, u.options.moveOverhead);
     request.limits.multiPv = u.options.multiPv;

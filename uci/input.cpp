@@ -114,6 +114,13 @@ int UciSession::inputCheck(SearchLimits& limits) {
     return 0;
 }
 
+bool countMustEnd(UciSession& u) {
+    static SearchLimits none;
+    while (inputWaiting())
+        if (takeLine(u, none, false) || u.quitting) return true;
+    return false;
+}
+
 void waitForRelease(UciSession& u, SearchLimits& limits) {
     while ((u.analysing || u.ponderSearch) && !u.stopped && !u.quitting) takeLine(u, limits, true);
 }

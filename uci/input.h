@@ -33,4 +33,9 @@ UciCommand commandOf(char* text, char** args);
 // the turn ("position", "go", "ucinewgame"; it waits in the queue).
 void waitForRelease(UciSession& u, SearchLimits& limits);
 
+// The look at the input while "go perft" counts: the lines that have
+// arrived, taken as during a search; true when the count must end ("stop",
+// "quit" or the end of input).
+bool countMustEnd(UciSession& u);
+
 }  // namespace kelvaris

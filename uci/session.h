@@ -22,6 +22,7 @@ struct UciOptions {
     int multiPv = 1;                     // "MultiPV": lines searched and shown
     int analyseMode = 0;                 // "UCI_AnalyseMode": no book, no level, no variety
     int chess960 = 0;                    // "UCI_Chess960": positions and castling as Chess960 has them
+    int showWdl = 0;                     // "UCI_ShowWDL": win, draw and loss chances on the info lines
 };
 
 struct UciSession final : SearchHost {

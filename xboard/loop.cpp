@@ -9,6 +9,7 @@
 #include "platform/input.h"
 #include "search/pool.h"
 #include "search/tt.h"
+#include "xboard/analysis.h"
 #include "xboard/ponder.h"
 #include "xboard/protocol.h"
 #include "xboard/turn.h"
@@ -128,6 +129,13 @@ int inputSearch(XboardSession& s) {
 
 int XboardSession::inputCheck(SearchLimits& limits) {
     if (!lineQueued(held) && !inputWaiting()) return 0;
+    if (analyzing) {
+        if (!nextLine(*this, irbuf)) {
+            std::strcpy(irbuf, "quit\n");
+            return 1;
+        }
+        return analysisLine(*this, limits);
+    }
     const int stop = inputSearch(*this);
     // After a ponder hit the search goes on as the engine's own, timed one,
     // on the clock that started with the ponder search.
@@ -162,12 +170,17 @@ void mainLoop(XboardSession& s, const char* firstLine) {
         applyEngineSettings(s);
         const int onmove = s.game.pos.onmove;
         const bool book = s.game.book.book != 0;
-        if (s.engine == onmove)
-            last = afterTurn(calc(s, s.sd, s.ttime));
-        else if (last == STEP_GO_ON && s.ponder && s.engine != -1 && !book)
-            last = doponder(s, onmove) == PONDER_STARTED ? STEP_GO_ON : STEP_READ;
-        const bool bookNow = s.game.book.book != 0;
-        if (!(s.ponder && !bookNow && s.engine != -1 && last == STEP_GO_ON)) last = input(s, s.game.pos.onmove);
+        if (s.analyzing) {
+            analyse(s);
+            last = input(s, onmove);
+        } else {
+            if (s.engine == onmove)
+                last = afterTurn(calc(s, s.sd, s.ttime));
+            else if (last == STEP_GO_ON && s.ponder && s.engine != -1 && !book)
+                last = doponder(s, onmove) == PONDER_STARTED ? STEP_GO_ON : STEP_READ;
+            const bool bookNow = s.game.book.book != 0;
+            if (!(s.ponder && !bookNow && s.engine != -1 && last == STEP_GO_ON)) last = input(s, s.game.pos.onmove);
+        }
         switch (last) {
             case STEP_GAME_OVER:
                 s.engine = -1;
@@ -181,6 +194,8 @@ void mainLoop(XboardSession& s, const char* firstLine) {
                 s.pon = 0;
                 s.pondering = 0;
                 newXboardGame(s);
+                // Analysis goes on in the new game: the engine plays neither side.
+                if (s.analyzing) s.engine = -1;
                 break;
             default:
                 break;

@@ -9,7 +9,9 @@
 #include "game/record.h"
 #include "movegen/perft.h"
 #include "platform/text.h"
+#include "xboard/analysis.h"
 #include "xboard/loop.h"
+#include "xboard/options.h"
 #include "xboard/ponder.h"
 
 namespace kelvaris {
@@ -96,10 +98,54 @@ static void doVariant(XboardSession& s, const char* line) {
     if (chess960) s.game.book.book = 0;
 }
 
+// line is the word alone or the word and more after a blank.
+static bool isWord(const char* line, const char* word) {
+    const size_t n = std::strlen(word);
+    return is(line, word, n) && (line[n] == 0 || line[n] == ' ' || line[n] == '\r' || line[n] == '\n');
+}
+
+// The commands of the full feature set (-features full); PROTO_NO_COMMAND
+// for any other line.
+static int fullFeatureCommand(XboardSession& s, char* line) {
+    if (isWord(line, "protover")) {
+        announceFeatures(s);
+        return PROTO_DONE;
+    }
+    if (isWord(line, "ping")) {
+        // Every line before it has been dealt with: lines are taken in order.
+        const char* n = line + 4;
+        while (*n == ' ') n++;
+        std::printf("pong %.*s\n", static_cast<int>(std::strcspn(n, "\r\n")), n);
+        return PROTO_DONE;
+    }
+    if (isWord(line, "rejected") || isWord(line, ".")) return PROTO_DONE;
+    // The settings and analysis wait for the end of a ponder search.
+    const bool option = isWord(line, "option"), analyze = isWord(line, "analyze"), exit = isWord(line, "exit");
+    if ((option || analyze || exit) && s.pondering) return PROTO_AFTER_PONDER;
+    if (option) {
+        setXboardOption(s, line + 6 + (line[6] == ' '));
+        return PROTO_DONE;
+    }
+    if (analyze) {
+        startAnalysis(s);
+        return PROTO_DONE;
+    }
+    if (exit) {
+        endAnalysis(s);
+        return PROTO_DONE;
+    }
+    return PROTO_NO_COMMAND;
+}
+
 int protV2(XboardSession& s, char* line) {
     if (is(line, "xboard", 6)) {
-        std::printf("%s\n", s.fullFeatures ? fullFeatureLine : featureLine);
+        // The full set answers "protover", as the protocol has it.
+        if (!s.fullFeatures) std::printf("%s\n", featureLine);
         return PROTO_DONE;
+    }
+    if (s.fullFeatures) {
+        const int r = fullFeatureCommand(s, line);
+        if (r != PROTO_NO_COMMAND) return r;
     }
     if (is(line, "quit", 4)) return PROTO_QUIT;
     if (is(line, "new", 3)) return PROTO_NEW;
@@ -109,6 +155,7 @@ int protV2(XboardSession& s, char* line) {
         return PROTO_DONE;
     }
     if (is(line, "go", 2)) {
+        endAnalysis(s);
         s.engine = s.pondering ? s.game.pos.onmove ^ 1 : s.game.pos.onmove;
         return PROTO_DONE;
     }

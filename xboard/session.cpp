@@ -11,8 +11,6 @@
 namespace kelvaris {
 
 const char* const featureLine = "feature setboard=1 myname=\"" KELVARIS_NAME "\" colors=0 analyze=0 done=1";
-const char* const fullFeatureLine = "feature setboard=1 myname=\"" KELVARIS_NAME
-                                    "\" colors=0 analyze=0 variants=\"normal,fischerandom\" done=1";
 
 void printError(const char* reason, const char* command) {
     const size_t n = std::strcspn(command, "\r\n");
@@ -26,12 +24,13 @@ int execMove(XboardSession& s, Move m) {
         return generateLegal(s.game.pos, s.game.pos.onmove, replies) == 0 ? GAME_NO_REPLY : GAME_ON;
     }
     const int result = judge(s.game.pos);
-    if (const char* text = resultText(result)) std::printf("%s\n", text);
+    // An analysis claims no result: the GUI keeps the game.
+    if (const char* text = resultText(result); text && !s.analyzing) std::printf("%s\n", text);
     return result;
 }
 
 void newXboardGame(XboardSession& s) {
-    _readbook(s.book, s.game.pos, s.game.ordering, "kelbook.pgn");
+    _readbook(s.book, s.game.pos, s.game.ordering, s.settings.bookFile);
     newGame(s.game, s.book);
     s.engine = 1;
     s.sd = s.newGameSd;

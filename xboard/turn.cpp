@@ -30,10 +30,25 @@ static void printThinking(const XboardSession& s, int depth, int value, int elap
 }
 
 int XboardSession::iterationReport(const SearchThread& t, int elapsed) {
-    if (!post) return 0;
+    // An analysis is all thinking output; but an iteration cut short by a
+    // line is of a position the GUI may have left already.
+    if (!post && !analyzing) return 0;
+    if (analyzing && aborted(t)) return 0;
+    if (multiPv > 1 && analyzing) {
+        // One line per line searched, the best first, as xboard lists them.
+        const int lines = t.lineCount < multiPv ? t.lineCount : multiPv;
+        for (int k = 0; k < lines; k++)
+            printThinking(*this, t.iter, t.lines[k].value, elapsed, t.lines[k].pv, t.lines[k].length);
+        return 0;
+    }
     printThinking(*this, t.iter, t.value[t.iter], elapsed, t.pv[0], t.pvlength[0]);
     copyMainLine(shown, t);
     return 0;
+}
+
+void XboardSession::rootMoveStarted(const SearchThread&, Move m, int number) {
+    rootMove = m;
+    rootMoveNumber = number;
 }
 
 static void printReport(int w, int elapsed) {

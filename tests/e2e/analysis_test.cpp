@@ -3,8 +3,10 @@
 // used in full.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -191,15 +193,22 @@ TEST(Analysis, TheLastLineIsTheLineOfTheMovePlayed) {
         for (int ply = 0; ply < 8; ply++) {
             const Search s = e.go("position startpos moves" + moves, choice.go);
             expectTheLineOfTheMove(s, choice.options.back() + " at ply " + std::to_string(ply));
-            // What the GUI asked for: one line, not the level's hidden ones.
-            for (const Info& i : s.info) EXPECT_EQ(i.multipv, 1);
+            // What the GUI asked for: one line a depth, not the level's hidden
+            // ones (the last depth may show the line chosen once more).
+            std::map<int, int> perDepth;
+            for (const Info& i : s.info) {
+                EXPECT_EQ(i.multipv, 1);
+                perDepth[i.depth]++;
+            }
+            for (const auto& d : perDepth) EXPECT_LE(d.second, d.first == s.info.back().depth ? 2 : 1) << "depth " << d.first;
             EXPECT_TRUE(s.other.empty()) << s.other.front();
             moves += " " + s.best;
         }
     }
 }
 
-// In xboard mode too the last thinking line before the move is its line.
+// In xboard mode too the last thinking line before the move is its line, and
+// the reply the engine expects (what it would ponder on) is that line's.
 TEST(Analysis, XboardsLastThinkingLineIsTheLineOfTheMove) {
     kelvaris_test::Session weak({"-skill", "0"});
     weak.exchange({"xboard", "new", "level 0 5 0", "post", "force"});
@@ -209,12 +218,21 @@ TEST(Analysis, XboardsLastThinkingLineIsTheLineOfTheMove) {
         weak.pipe.send("go");
         auto played = weak.pipe.expectLine(std::regex("^move "), REPLY_MS);
         ASSERT_TRUE(played) << played.describe();
-        std::string first;
+        std::string first, second;
         for (const auto& l : played.skipped) {
             std::smatch m;
-            if (std::regex_search(l, m, thinking)) first = m[1];
+            if (!std::regex_search(l, m, thinking)) continue;
+            first = m[1];
+            std::istringstream words(l.substr(static_cast<size_t>(m.position(1) + m.length(1))));
+            second.clear();
+            words >> second;
         }
         EXPECT_EQ("move " + first, played.line) << weak.pipe.transcript();
-        weak.exchange({"force"});
+        // After the move's report.
+        const Lines hint = weak.exchange({"hint", "force"});
+        if (!second.empty()) {
+            ASSERT_FALSE(hint.empty());
+            EXPECT_EQ(hint.back(), "Hint: " + second) << weak.pipe.transcript();
+        }
     }
 }

@@ -104,12 +104,14 @@ TEST(Chess960Xboard, FeaturesFullAnnouncesTheVariant) {
     const Lines line = plain.ask("xboard");
     ASSERT_EQ(line.size(), 1u);
     EXPECT_EQ(line[0].find("variants"), std::string::npos) << line[0];
+    // The full set answers "protover", as xboard sends it after "xboard".
     Session full({"-features", "full"});
-    const Lines fullLine = full.ask("xboard");
-    ASSERT_EQ(fullLine.size(), 1u);
-    EXPECT_NE(fullLine[0].find(" variants=\"normal,fischerandom\" "), std::string::npos) << fullLine[0];
-    EXPECT_EQ(fullLine[0].rfind("feature ", 0), 0u);
-    EXPECT_EQ(fullLine[0].substr(fullLine[0].size() - 7), " done=1");
+    const Lines fullLines = full.exchange({"xboard", "protover 2"});
+    ASSERT_GE(fullLines.size(), 3u);
+    int variants = 0;
+    for (const std::string& l : fullLines) variants += l.find(" variants=\"normal,fischerandom\" ") != std::string::npos;
+    EXPECT_EQ(variants, 1) << fullLines[1];
+    EXPECT_EQ(fullLines.back(), "feature done=1");
 }
 
 // "new" is normal chess again, as xboard expects: it sends the variant again

@@ -53,7 +53,7 @@ TEST(Profile, UciOptionRefusesOtherNamesAndKeepsItsSetting) {
 TEST(Profile, XboardCommandLineRefusesOtherNames) {
     kelvaris_test::Session s({"-search", "fastest", "-threads", "1"});
     s.exchange({"xboard"});
-    EXPECT_EQ(s.stderrSoFar(), Lines{"-search wants classic or extended: fastest"});
+    EXPECT_EQ(s.stderrSoFar(), Lines{"kelvaris: -search fastest is neither classic nor extended; classic is used"});
 }
 
 TEST(Profile, BothProtocolsSearchAlikeWithEitherProfile) {

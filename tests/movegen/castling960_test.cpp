@@ -3,7 +3,9 @@
 // check, cross or land on an attacked square, and the rook's leaving counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "movegen/generate.h"
 #include "movegen/perft.h"
@@ -11,13 +13,16 @@
 
 namespace {
 
-// The castlings of the side to move, in coordinate text, in list order.
+// The castlings of the side to move, in coordinate text, sorted.
 std::string castlings() {
     Move list[MAX_MOVES];
     const int n = generateLegal(pos, pos.onmove, list);
-    std::string out;
+    std::vector<std::string> found;
     for (int i = 0; i < n; i++)
-        if (isRookCastle(list[i])) out += (out.empty() ? "" : " ") + moveText(list[i]);
+        if (isRookCastle(list[i])) found.push_back(moveText(list[i]));
+    std::sort(found.begin(), found.end());
+    std::string out;
+    for (const std::string& m : found) out += (out.empty() ? "" : " ") + m;
     return out;
 }
 
@@ -28,7 +33,7 @@ TEST(Castling960, OnlyWhereEveryRuleAllows) {
         const char* expected;
     };
     const Case cases[] = {
-        {"both ways from the start of normal chess", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1h1 e1a1"},
+        {"both ways from the start of normal chess", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1a1 e1h1"},
         {"king on g1: the king stays", "4k3/8/8/8/8/8/8/6KR w K - 0 1", "g1h1"},
         {"king on g1, f1 taken", "4k3/8/8/8/8/8/8/5NKR w K - 0 1", ""},
         {"the rook's f1 attacked does not matter", "4k3/8/b7/8/8/8/8/6KR w K - 0 1", "g1h1"},
@@ -38,7 +43,7 @@ TEST(Castling960, OnlyWhereEveryRuleAllows) {
         {"a knight on the king's way", "4k3/8/8/8/8/8/8/1KR2N2 w K - 0 1", ""},
         {"b1 on the rook's way only", "4k3/8/8/8/8/8/8/RN4K1 w Q - 0 1", ""},
         {"b1 free", "4k3/8/8/8/8/8/8/R5K1 w Q - 0 1", "g1a1"},
-        {"the normal b1 may be attacked", "4k3/8/8/8/8/n7/8/R3K2R w KQ - 0 1", "e1h1 e1a1"},
+        {"the normal b1 may be attacked", "4k3/8/8/8/8/n7/8/R3K2R w KQ - 0 1", "e1a1 e1h1"},
         {"a square the king crosses attacked", "4r1k1/8/8/8/8/8/8/1K5R w K - 0 1", ""},
         {"where the king lands attacked", "k5r1/8/8/8/8/8/8/1K5R w K - 0 1", ""},
         {"in check", "kr6/8/8/8/8/8/8/1K5R w K - 0 1", ""},
@@ -46,7 +51,7 @@ TEST(Castling960, OnlyWhereEveryRuleAllows) {
         {"the same without the black rook", "4k3/8/8/8/8/8/8/1R1K4 w Q - 0 1", "d1b1"},
         {"a king on c1 that stays, rook b1, bishop a1", "4k3/8/8/8/8/8/8/bRK5 w Q - 0 1", "c1b1"},
         {"a king on c1 that stays, rook b1, rook a1", "4k3/8/8/8/8/8/8/rRK5 w Q - 0 1", ""},
-        {"black", "rk4r1/8/8/8/8/8/8/4K3 b kq - 0 1", "b8g8 b8a8"},
+        {"black", "rk4r1/8/8/8/8/8/8/4K3 b kq - 0 1", "b8a8 b8g8"},
         {"black, the right of one rook only", "rk4r1/8/8/8/8/8/8/4K3 b g - 0 1", "b8g8"},
     };
     for (const Case& tc : cases) {

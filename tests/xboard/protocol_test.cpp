@@ -19,6 +19,7 @@
 #include "platform/input.h"
 #include "platform/text.h"
 #include "search/pool.h"
+#include "search/tt.h"
 #include "xboard/game_state.h"
 #include "xboard/loop.h"
 #include "xboard/protocol.h"
@@ -303,6 +304,22 @@ std::vector<std::string> linesOf(const std::string& text) {
     for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
         lines.push_back(text.substr(start, nl - start));
     return lines;
+}
+
+// "memory N" is what the GUI grants the whole engine: the tables get N less
+// what the rest of the engine takes.
+TEST(EngineSettings, MemoryLeavesRoomForTheRestOfTheEngine) {
+    freshGame();
+    XboardSession s(testGame(), testBook(), testSettings());
+    for (int mb : {64, 100, 20}) {
+        FeedInput in("memory " + std::to_string(mb) + "\nquit\n", true);
+        testing::internal::CaptureStdout();
+        mainLoop(s, "");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_LT(hashSizeMb(), mb);
+        EXPECT_GE(hashSizeMb(), mb - 8) << "but most of it";
+    }
+    ASSERT_TRUE(setHashSize(DEFAULT_HASH_MB));
 }
 
 // perft and divide look at the input as they count: the lines that have

@@ -10,7 +10,7 @@ import {
   PROMOTION_DIALOG_RESULT_TYPE,
 } from 'cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js';
 import { Chess } from 'chess.js';
-import { UciEngine } from './uci.js';
+import { UciEngine, isMainLine } from './uci.js';
 import { LEVELS, levelPlan } from './levels.js';
 import { GameStore, bookText } from './store.js';
 import {
@@ -30,6 +30,7 @@ import {
 import { Clock, TIME_CONTROLS, timeControl, clockText } from './clock.js';
 import { Sounds } from './sound.js';
 import { Editor } from './editor.js';
+import { Chess960Game, chess960Fen, chess960Pgn, isChess960Fen, readChess960Fen } from './chess960.js';
 
 const ENGINE_URL = 'kelvaris.js';
 // The tables the browser build asks for when the engine lets the page choose.
@@ -76,6 +77,8 @@ let token = 0; // the current engine request; older answers are dropped
 // The game against the engine.
 let game = new Chess();
 let gameStart = STANDARD_FEN; // the game's first position
+let gameVariant = 'standard'; // or '960'
+let chess960Number = null; // the game's Chess960 start position
 let learnable = true; // a game from the usual start, all of it played here
 let player = settings.get('color', 'w') === 'b' ? 'b' : 'w';
 let level = savedLevel();
@@ -93,6 +96,7 @@ let lowTimeWarned = false;
 let mode = 'play';
 let line = null;
 let lineStart = STANDARD_FEN;
+let lineVariant = 'standard';
 let multipv = Number(settings.get('multipv', '3')) || 3;
 let lines = []; // the analysis lines, by multipv - 1
 
@@ -112,6 +116,19 @@ const board = new Chessboard($('board'), {
 });
 
 // ---------------------------------------------------------------- positions
+
+// The rules of a position: chess.js, or its Chess960 extension.
+function rulesFor(fen, variant) {
+  return variant === '960' ? new Chess960Game(fen) : new Chess(fen);
+}
+
+function shownVariant() {
+  return mode === 'analysis' ? lineVariant : gameVariant;
+}
+
+function rules(fen) {
+  return rulesFor(fen, shownVariant());
+}
 
 function shownGame() {
   return mode === 'analysis' ? line : game;
@@ -194,15 +211,21 @@ function applyOptions(pairs) {
 
 // The engine at its full strength, for analysis, hints and draw offers.
 function analysisOptions(lineCount) {
-  return [...levelPlan(LEVELS.length - 1, engine.options).setoptions, ['UCI_AnalyseMode', 'true'], ['MultiPV', lineCount]];
+  return [
+    ...levelPlan(LEVELS.length - 1, engine.options).setoptions,
+    ['UCI_AnalyseMode', 'true'],
+    ['MultiPV', lineCount],
+    ['UCI_Chess960', String(shownVariant() === '960')],
+  ];
 }
 
 function playOptions(plan) {
-  return [...plan.setoptions, ['UCI_AnalyseMode', 'false'], ['MultiPV', 1]];
+  return [...plan.setoptions, ['UCI_AnalyseMode', 'false'], ['MultiPV', 1], ['UCI_Chess960', String(gameVariant === '960')]];
 }
 
 function chess960Offered() {
-  return false;
+  const o = engine && engine.option('UCI_Chess960');
+  return !!o && o.type === 'check';
 }
 
 function cancelEngine() {
@@ -229,7 +252,7 @@ async function engineMove() {
   let score = null;
   const answer = await engine.search(gameStart, gameMoves(game), plan.go, (info) => {
     if (mine !== token) return;
-    if (info.score && (!info.multipv || info.multipv === 1)) score = info.score;
+    if (info.score && isMainLine(info)) score = info.score;
     showEngine(info, fen);
   });
   if (mine !== token || answer.cancelled) return;
@@ -275,7 +298,7 @@ function playerToMove() {
 }
 
 function canMoveOnBoard() {
-  if (mode === 'analysis') return !gameEnd(new Chess(shownFen()));
+  if (mode === 'analysis') return !gameEnd(rules(shownFen()));
   return playerToMove();
 }
 
@@ -295,15 +318,19 @@ function onInput(event) {
   switch (event.type) {
     case INPUT_EVENT_TYPE.moveInputStarted: {
       if (!canMoveOnBoard()) return false;
-      const moves = new Chess(shownFen()).moves({ square: event.squareFrom, verbose: true });
+      const moves = rules(shownFen()).moves({ square: event.squareFrom, verbose: true });
       board.removeLegalMovesMarkers();
       board.addLegalMovesMarkers(moves);
       return moves.length > 0;
     }
     case INPUT_EVENT_TYPE.validateMoveInput: {
       board.removeLegalMovesMarkers();
-      const here = new Chess(shownFen());
-      const moves = here.moves({ square: event.squareFrom, verbose: true }).filter((m) => m.to === event.squareTo);
+      const here = rules(shownFen());
+      const all = here.moves({ square: event.squareFrom, verbose: true });
+      // Chess960 castling: the king onto its rook, or to its own new square
+      // when that is no other king move.
+      let moves = all.filter((m) => m.to === event.squareTo);
+      if (!moves.length) moves = all.filter((m) => m.castle && m.castle.king === event.squareTo).map((m) => ({ ...m, to: event.squareTo }));
       if (!moves.length || !canMoveOnBoard()) return false;
       const gen = generation;
       if (moves[0].promotion) {
@@ -377,7 +404,7 @@ async function finish(end) {
   cancelEngine();
   if (clock) clock.stop();
   setState('over');
-  setStatus('The game is over');
+  setStatus(end.text);
   $('result').textContent = end.text;
   $('result').hidden = false;
   sounds.play('end');
@@ -391,7 +418,7 @@ async function finish(end) {
 
 // A new game from start (a FEN) with moves already made (UCI), the person
 // playing color: 'w', 'b' or 'random'.
-async function newGame({ color = settings.get('color', 'w'), start = STANDARD_FEN, moves = [], fresh = true } = {}) {
+async function newGame({ color = settings.get('color', 'w'), start = STANDARD_FEN, moves = [], fresh = true, variant = 'standard', number = null } = {}) {
   cancelEngine();
   generation++;
   document.body.dataset.game = String(Number(document.body.dataset.game || 0) + 1);
@@ -402,7 +429,9 @@ async function newGame({ color = settings.get('color', 'w'), start = STANDARD_FE
   lowTimeWarned = false;
   player = color === 'random' ? (Math.random() < 0.5 ? 'w' : 'b') : color === 'b' ? 'b' : 'w';
   gameStart = start;
-  game = new Chess(start);
+  gameVariant = variant;
+  chess960Number = number;
+  game = rulesFor(start, variant);
   for (const m of moves) game.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] });
   learnable = fresh && start === STANDARD_FEN && !moves.length;
   clock = tc.minutes ? new Clock(tc.minutes * 60000, tc.increment * 1000, () => performance.now()) : null;
@@ -416,6 +445,7 @@ async function newGame({ color = settings.get('color', 'w'), start = STANDARD_FE
   await ensureEngine();
   engine.send('ucinewgame');
   afterMove(null);
+  if (number !== null && !game.history().length && game.turn() === player) setStatus(`Chess960, start position ${number}. Your move`);
 }
 
 function takeBack() {
@@ -468,7 +498,7 @@ async function offerDraw() {
   applyOptions(analysisOptions(1));
   let score = null;
   await engine.search(gameStart, gameMoves(game), `movetime ${DRAW_THINK_MS}`, (info) => {
-    if (info.score && (!info.multipv || info.multipv === 1)) score = info.score;
+    if (info.score && isMainLine(info)) score = info.score;
   });
   if (mine !== token || !drawOffer || ply !== game.history().length || over) return;
   drawOffer = false;
@@ -494,13 +524,13 @@ async function hint() {
   let best = null;
   const answer = await engine.search(gameStart, gameMoves(game), `movetime ${HINT_MS}`, (info) => {
     if (mine !== token) return;
-    if (info.pv && (!info.multipv || info.multipv === 1)) best = info;
+    if (info.pv && isMainLine(info)) best = info;
     showEngine(info, fen);
   });
   if (mine !== token || answer.cancelled || !answer.move) return;
   board.removeArrows();
   board.addArrow(HINT_ARROW, answer.move.slice(0, 2), answer.move.slice(2, 4));
-  const san = pvToSan(fen, [answer.move]).replace(/^\d+\.+…? ?/, '');
+  const san = pvToSan(fen, [answer.move], rules).replace(/^\d+\.+…? ?/, '');
   const score = best && best.score ? ` (${scoreText(best.score, fen.split(' ')[1])})` : '';
   setStatus(`Hint: ${san}${score}. Your move`);
   $('board').dataset.hint = answer.move;
@@ -508,14 +538,15 @@ async function hint() {
 
 // ---------------------------------------------------------------- analysis
 
-function enterAnalysis(start = gameStart, moves = gameMoves(game), at = null) {
+function enterAnalysis(start = gameStart, moves = gameMoves(game), at = null, variant = gameVariant) {
   cancelEngine();
   generation++;
   const ply = at === null ? (mode === 'play' ? shownPly() : null) : at;
   if (clock && mode === 'play' && !over) clock.stop();
   mode = 'analysis';
   lineStart = start;
-  line = new Chess(start);
+  lineVariant = variant;
+  line = rulesFor(start, variant);
   for (const m of moves) line.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] });
   view = ply === null || ply >= moves.length ? null : ply;
   setState('analysing');
@@ -532,7 +563,7 @@ function leaveAnalysis() {
   render(false);
   if (over) {
     setState('over');
-    setStatus('The game is over');
+    setStatus(over.text);
     return;
   }
   // The game goes on where it stood; its clock runs again.
@@ -544,8 +575,8 @@ function playFromHere() {
   const ply = shownPly();
   const moves = gameMoves(mode === 'analysis' ? line : game).slice(0, ply);
   const start = shownStart();
-  const turn = new Chess(fenAt(ply)).turn();
-  newGame({ color: turn, start, moves, fresh: false });
+  const turn = rules(fenAt(ply)).turn();
+  newGame({ color: turn, start, moves, fresh: false, variant: shownVariant() });
 }
 
 async function analyse() {
@@ -555,7 +586,7 @@ async function analyse() {
   lines = [];
   showLines(null);
   const fen = shownFen();
-  const here = new Chess(fen);
+  const here = rules(fen);
   const end = gameEnd(here);
   if (end && (end.reason === 'checkmate' || end.reason === 'stalemate')) {
     setStatus(end.text);
@@ -603,7 +634,7 @@ function showLines(fen) {
     const li = document.createElement('li');
     const score = document.createElement('b');
     score.textContent = scoreText(info.score, side);
-    li.append(score, ' ', pvToSan(fen, info.pv.slice(0, 12)));
+    li.append(score, ' ', pvToSan(fen, info.pv.slice(0, 12), rules));
     list.append(li);
   }
 }
@@ -648,7 +679,7 @@ function render(animated) {
     board.addMarker(LAST_MARKER, last.from);
     board.addMarker(LAST_MARKER, last.to);
   }
-  const here = new Chess(fen);
+  const here = rules(fen);
   if (here.inCheck()) board.addMarker(CHECK_MARKER, here.findPiece({ type: 'k', color: here.turn() })[0]);
   $('board').dataset.fen = fen;
   $('board').dataset.check = here.inCheck() ? 'yes' : '';
@@ -676,8 +707,8 @@ function render(animated) {
 function showMoves(history, ply) {
   const list = $('moves');
   list.textContent = '';
-  const startTurn = new Chess(shownStart()).turn();
-  const startNumber = new Chess(shownStart()).moveNumber();
+  const startTurn = rules(shownStart()).turn();
+  const startNumber = rules(shownStart()).moveNumber();
   // Black to move first: the first row holds only Black's move.
   const offset = startTurn === 'b' ? 1 : 0;
   let li = null;
@@ -775,12 +806,12 @@ function showEngine(info, fen) {
   }
   // With several lines (MultiPV, or a strength level choosing among them)
   // the best one is shown.
-  if (info.depth === undefined || !info.pv || (info.multipv && info.multipv !== 1)) return;
+  if (info.depth === undefined || !info.pv || !isMainLine(info)) return;
   const parts = [`depth ${info.depth}`];
   if (info.score) parts.push(scoreText(info.score, fen.split(' ')[1]));
   if (info.nps) parts.push(`${formatCount(info.nps)}n/s`);
   $('engine-stats').textContent = parts.join(' · ');
-  $('engine-pv').textContent = pvToSan(fen, info.pv);
+  $('engine-pv').textContent = pvToSan(fen, info.pv, rules);
 }
 
 function showBook(move) {
@@ -819,9 +850,11 @@ function showLevelText() {
 function pgnText() {
   const name = (engine && engine.name) || 'Kelvaris';
   const chess = shownGame();
+  if (mode === 'analysis' && lineVariant === '960') return chess960Pgn([['Event', 'Analysis'], ['Result', '*']], chess, lineStart) + '\n';
   if (mode === 'analysis') return gamePgn([['Event', 'Analysis'], ['Result', '*']], chess.history(), lineStart) + '\n';
   const headers = gameHeaders({ engine: name, player, date: started, result: over ? over.result : '*', level: LEVELS[level].name });
   if (clock) headers.push(['TimeControl', `${Math.round(tc.minutes * 60)}${tc.increment ? `+${tc.increment}` : ''}`]);
+  if (gameVariant === '960') return chess960Pgn(headers, game, gameStart) + '\n';
   return gamePgn(headers, game.history(), gameStart) + '\n';
 }
 
@@ -922,7 +955,10 @@ $('new-dialog').addEventListener('close', () => {
   const start = form.elements.start.value;
   if (start === 'shown') {
     const ply = shownPly();
-    newGame({ color, start: shownStart(), moves: gameMoves(shownGame()).slice(0, ply), fresh: false });
+    newGame({ color, start: shownStart(), moves: gameMoves(shownGame()).slice(0, ply), fresh: false, variant: shownVariant() });
+  } else if (start === '960') {
+    const number = Math.floor(Math.random() * 960);
+    newGame({ color, start: chess960Fen(number), variant: '960', number });
   } else newGame({ color });
 });
 
@@ -958,7 +994,10 @@ function readPositionInput() {
   const fenText = $('fen-input').value.trim();
   const pgnText = $('pgn-input').value.trim();
   let got;
-  if (fenText) {
+  if (fenText && isChess960Fen(fenText)) {
+    const r = chess960Offered() ? readChess960Fen(fenText) : { error: 'A Chess960 position (its castling names rooks by file): the engine does not play Chess960.' };
+    got = r.error ? r : { start: r.fen, moves: [], variant: '960' };
+  } else if (fenText) {
     const r = readFen(fenText);
     got = r.error ? r : { start: r.fen, moves: [] };
   } else if (pgnText) got = readPgn(pgnText);
@@ -974,12 +1013,12 @@ function loadPosition(how) {
   bringIn(got, how);
 }
 
-function bringIn({ start, moves }, how) {
-  if (how === 'analyse') enterAnalysis(start, moves, moves.length);
+function bringIn({ start, moves, variant = 'standard' }, how) {
+  if (how === 'analyse') enterAnalysis(start, moves, moves.length, variant);
   else {
-    const chess = new Chess(start);
+    const chess = rulesFor(start, variant);
     for (const m of moves) chess.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] });
-    newGame({ color: chess.turn(), start, moves, fresh: false });
+    newGame({ color: chess.turn(), start, moves, fresh: false, variant });
   }
 }
 
@@ -1082,7 +1121,7 @@ $('move-form').addEventListener('submit', (e) => {
   if (!text) return;
   const uci = /^([a-h][1-8])-?([a-h][1-8])([qrbnQRBN]?)$/.exec(text);
   const spec = uci ? { from: uci[1], to: uci[2], promotion: uci[3] ? uci[3].toLowerCase() : undefined } : text.replace(/0/g, 'O');
-  const legal = new Chess(shownFen());
+  const legal = rules(shownFen());
   let ok = false;
   try {
     ok = !!legal.move(uci ? spec : spec, { strict: false });
@@ -1134,12 +1173,17 @@ $('editor-play').addEventListener('click', () => editorDone('play'));
 
 board.enableMoveInput(onInput);
 showLevelText();
-newGame({ color: settings.get('color', 'w') }).catch((e) => {
-  setState('error');
-  setStatus(`The engine could not start: ${e.message}`);
-});
+newGame({ color: settings.get('color', 'w') })
+  .then(keepForOffline)
+  .catch((e) => {
+    setState('error');
+    setStatus(`The engine could not start: ${e.message}`);
+  });
 
-if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+// The service worker is registered once the engine runs, so that its
+// copying of the site does not hold up the first load.
+function keepForOffline() {
+  if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
   navigator.serviceWorker.register('sw.js').catch(() => {
     // The page works without it, only not offline.
   });

@@ -6,8 +6,8 @@ export const STANDARD_FEN = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq 
 
 // The engine's principal variation (UCI moves from fen) in SAN with move
 // numbers, up to the first move that is not legal there.
-export function pvToSan(fen, pv) {
-  const board = new Chess(fen);
+export function pvToSan(fen, pv, rules = (f) => new Chess(f)) {
+  const board = rules(fen);
   const out = [];
   for (const uci of pv) {
     const turn = board.turn();

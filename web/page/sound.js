@@ -73,7 +73,7 @@ const SOUNDS = {
 export class Sounds {
   constructor(enabled) {
     this.enabled = enabled;
-    this.played = 0; // how many sounds were made: the page's tests read it
+    this.played = 0;
   }
 
   play(name) {
@@ -81,7 +81,8 @@ export class Sounds {
     const ctx = audio();
     if (!ctx) return;
     SOUNDS[name](ctx);
-    this.played++;
+    // How many sounds were made, where the page's tests can read it.
+    document.body.dataset.sounds = String(++this.played);
   }
 
   // The sound for a chess.js move.

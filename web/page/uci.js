@@ -81,6 +81,12 @@ export function parseInfo(line) {
   return info;
 }
 
+// An info line of the main line: one without "multipv", or the first of
+// several. The others are alternatives, never the line the engine plays.
+export function isMainLine(info) {
+  return !!info && (info.multipv === undefined || info.multipv === 1);
+}
+
 // "bestmove e2e4 ponder e7e5" -> { move: 'e2e4', ponder: 'e7e5' }; a side
 // with no move gets move null ("bestmove 0000" or "(none)").
 export function parseBestmove(line) {

@@ -13,6 +13,7 @@ import { serve } from './serve.mjs';
 import { launch } from './chromium.mjs';
 import { parseOption } from '../page/uci.js';
 import { LEVELS, levelPlan } from '../page/levels.js';
+import { Chess960Game, chess960Rank } from '../page/chess960.js';
 
 const SHOTS = process.env.KELVARIS_WEB_SCREENSHOTS || resolve(SITE, '..', 'screenshots');
 // Only turns a hang into a failure.
@@ -502,9 +503,18 @@ test('analysis: several lines, an evaluation bar and the best move as an arrow',
   assert.ok((await sent()).includes('setoption name MultiPV value 3'));
   // The arrow is the best line's first move, from its square to its square.
   await page.waitForSelector('#board .arrow', HANG);
-  const best = await page.$eval('#board', (b) => b.dataset.best);
-  const legal = new Chess(await fen()).moves({ verbose: true }).map((m) => m.from + m.to + (m.promotion || ''));
+  // Read at once, from one drawing of the lines: the arrow and the first line.
+  const [best, firstLine, shownFen] = await page.evaluate(() => [
+    document.getElementById('board').dataset.best,
+    document.querySelector('#lines li').textContent,
+    document.getElementById('board').dataset.fen,
+  ]);
+  const here = new Chess(shownFen);
+  const legal = here.moves({ verbose: true }).map((m) => m.from + m.to + (m.promotion || ''));
   assert.ok(legal.includes(best), `${best} is a move here`);
+  const san = here.move({ from: best.slice(0, 2), to: best.slice(2, 4), promotion: best[4] }).san;
+  // "+0.3 e4 e5 ...": the score, then the line, which starts with the arrow's move.
+  assert.ok(firstLine.split(' ').slice(1).join(' ').replace(/^\d+(?:\.|…)\s*/, '').startsWith(san), `the first line "${firstLine}" starts with ${san}`);
   assert.ok(await page.$eval('#evalbar', (e) => !e.hidden && Number(e.getAttribute('aria-valuenow')) > 0));
   await shots('analysis');
 
@@ -569,6 +579,8 @@ test('a position set up in the editor, by taps and drags, and played', async () 
 });
 
 test('hints, draw offers the engine answers from its score, and resigning asks first', async () => {
+  // No clock: the hint, the offer and the confirmation take their time.
+  await newGame({ color: 'w', level: FASTEST, tc: 'move' });
   // The engine a queen up: it declines a draw.
   const ahead = '3qk3/8/8/8/8/8/8/4K3 w - - 0 1';
   await nextGame(() => bringIn('#fen-input', ahead, '#load-play'));
@@ -580,8 +592,14 @@ test('hints, draw offers the engine answers from its score, and resigning asks f
   assert.ok(ref.moves({ verbose: true }).some((m) => m.from + m.to + (m.promotion || '') === hint), `hint ${hint} is legal`);
   assert.equal(await page.$$eval('#board .arrow', (a) => a.length), 1);
   await shots('hint');
+  // Sounds are off until the box is ticked; then a move and its reply sound.
+  assert.equal(await page.evaluate(() => document.body.dataset.sounds), undefined);
+  await page.click('#sound');
+  const ticked = Number(await page.evaluate(() => document.body.dataset.sounds));
   await takeReply(ref, await play(ref, hint));
   assert.equal(await page.$$eval('#board .arrow', (a) => a.length), 0, 'the hint goes with the move');
+  assert.equal(Number(await page.evaluate(() => document.body.dataset.sounds)), ticked + 2);
+  await page.click('#sound');
   await page.click('#draw');
   await page.waitForFunction(() => /declines the draw/.test(document.getElementById('status').textContent), HANG);
   assert.equal(await state(), 'idle');
@@ -611,6 +629,59 @@ test('hints, draw offers the engine answers from its score, and resigning asks f
   assert.equal(await page.$eval('#result', (e) => e.textContent), 'You resigned: Black wins');
   assert.equal(await learnt(), 0, 'a game of two moves is not learnt');
 });
+
+test('Chess960: a game from a numbered start, and castling by the king onto its rook', async () => {
+  await page.click('#new');
+  await page.waitForSelector('#new-dialog[open]', HANG);
+  await page.click('#new-form input[name="color"][value="w"]');
+  await page.click('#new-form input[name="tc"][value="move"]');
+  await page.select('#level', String(FASTEST));
+  await page.click('#new-form input[name="start"][value="960"]');
+  await nextGame(() => page.click('#new-start'));
+  const start = await fen();
+  const [placement, , rights] = start.split(' ');
+  const back = placement.split('/')[7];
+  assert.ok([...Array(960).keys()].some((n) => chess960Rank(n) === back), `${back} is a Chess960 start`);
+  assert.equal(placement.split('/')[0], back.toLowerCase());
+  assert.match(rights, /^[A-H]{2}[a-h]{2}$/);
+  assert.match(await status(), /Chess960, start position \d+/);
+  const ref = new Chess960Game(start);
+  const first = ref.moves({ verbose: true }).find((m) => m.piece === 'p');
+  await playOn(ref, first.from + first.to);
+  assert.ok((await sent()).includes('setoption name UCI_Chess960 value true'));
+  assert.ok((await sent()).includes(`position fen ${start} moves ${first.from}${first.to}`));
+  assert.match(await page.$eval('#pgn', (t) => t.value), /\[Variant "Chess960"\]/);
+  await shots('chess960');
+
+  // Both castlings are open here; the king is dragged onto the far rook.
+  const castling = '1r2k2r/8/8/8/8/8/8/R3KR2 w FAhb - 0 1';
+  await nextGame(() => bringIn('#fen-input', castling, '#load-play'));
+  const game = new Chess960Game(castling);
+  await playOn(game, 'e1a1', 'drag');
+  assert.equal((await page.$$eval('#moves button.move', (b) => b.map((x) => x.textContent)))[0], 'O-O-O');
+  assert.ok((await sent()).includes(`position fen ${castling} moves e1a1`));
+  // The back rank after O-O-O: king on c1, rook on d1.
+  assert.match(game.history({ verbose: true })[0].after, /\/2KR1R2 b /);
+});
+
+// A move in a Chess960 game (by the page's rules): the person's, then the
+// engine's reply checked against those rules.
+async function playOn(ref, uci, how = 'click') {
+  const before = await moveCount();
+  if (how === 'drag') await drag(uci.slice(0, 2), uci.slice(2, 4));
+  else {
+    await click(uci.slice(0, 2));
+    await click(uci.slice(2, 4));
+  }
+  ref.move({ from: uci.slice(0, 2), to: uci.slice(2, 4) });
+  await page.waitForFunction((n) => document.querySelectorAll('#moves button.move').length === n + 2 && document.body.dataset.state === 'idle', HANG, before);
+  const moves = await history();
+  assert.equal(moves[before], uci);
+  const reply = moves[before + 1];
+  assert.ok(ref.moves({ verbose: true }).some((m) => m.from + m.to + (m.promotion || '') === reply), `the engine's ${reply} is legal in ${ref.fen()}`);
+  ref.move({ from: reply.slice(0, 2), to: reply.slice(2, 4), promotion: reply[4] });
+  assert.equal(await fen(), ref.fen());
+}
 
 // Every control the person can reach: buttons, fields, lists, the labels of
 // radio buttons and check boxes (their touch targets), and the summaries.
@@ -680,6 +751,16 @@ test('on a phone the board, both clocks, the status and the last moves fit on th
   assert.deepEqual(m.small, [], 'touch targets of 44 px at least');
   assert.deepEqual(m.unnamed, [], 'every control has a name');
   await shot('phone-390x844');
+  // In analysis the evaluation bar takes its room beside the board.
+  await page.click('#analyse');
+  await page.waitForFunction(() => document.querySelectorAll('#lines li').length > 0, HANG);
+  const a = await page.evaluate(MEASURE);
+  assert.ok(a.scrollWidth <= a.width, `no sideways scrolling in analysis (${a.scrollWidth} > ${a.width})`);
+  const bar = await page.$eval('#evalbar', (e) => e.getBoundingClientRect().toJSON());
+  for (const b of [a.boxes[0], bar]) assert.ok(inside(b, a), `in analysis on the screen: ${JSON.stringify(b)}`);
+  await shot('phone-analysis-390x844');
+  await page.click('#back');
+  await waitState('idle');
   // The dialogs too.
   for (const [open, dialog] of [
     ['#new', '#new-dialog'],
@@ -714,6 +795,10 @@ test('on a phone the board, both clocks, the status and the last moves fit on th
 
 test('once loaded, the page works offline: the service worker serves it with the server stopped', async () => {
   await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller, HANG);
+  // What the browser finds missing to install the page as an app: nothing.
+  const cdp = await page.createCDPSession();
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, []);
   const games = await learnt();
   await new Promise((r) => {
     server.close(r);

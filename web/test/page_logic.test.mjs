@@ -2,12 +2,25 @@
 // page must use what the engine offers and never count on an option.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { parseBestmove, parseInfo, parseOption, positionCommand } from '../page/uci.js';
+import { isMainLine, parseBestmove, parseInfo, parseOption, positionCommand } from '../page/uci.js';
 import { LEVELS, levelPlan } from '../page/levels.js';
 import { acceptsDraw, canMate, gameEnd, gamePgn, pvToSan, readFen, readPgn, scoreText, whiteShare } from '../page/game.js';
 import { Clock, clockText } from '../page/clock.js';
 import { readPlacement, writePlacement } from '../page/editor.js';
+import { Chess960Game, chess960Fen, chess960Pgn, chess960Rank, isChess960Fen, readChess960Fen } from '../page/chess960.js';
+import { WorkerEngine } from './worker_engine.mjs';
 import { Chess } from 'chess.js';
+
+test('only the first of several lines is the main line', () => {
+  const cases = [
+    ['info depth 5 score cp 20 nodes 100 nps 1000 time 100 pv e2e4 e7e5', true],
+    ['info depth 5 multipv 1 score cp 20 nodes 100 pv e2e4 e7e5', true],
+    ['info depth 5 multipv 2 score cp 10 nodes 100 pv d2d4 d7d5', false],
+    ['info depth 5 multipv 12 score cp -40 nodes 100 pv a2a3', false],
+  ];
+  for (const [line, main] of cases) assert.equal(isMainLine(parseInfo(line)), main, line);
+  assert.equal(isMainLine(null), false);
+});
 
 test('option lines', () => {
   const cases = [
@@ -277,3 +290,84 @@ test('the editor reads and writes the board of a FEN', () => {
   }
   assert.deepEqual(readPlacement('4k3/8/8/8/8/8/8/R3K3'), { e8: 'bk', a1: 'wr', e1: 'wk' });
 });
+
+test('Chess960 start positions by their numbers', () => {
+  assert.equal(chess960Rank(518), 'RNBQKBNR');
+  assert.equal(chess960Rank(0), 'BBQNNRKR');
+  assert.equal(chess960Rank(959), 'RKRNNQBB');
+  assert.equal(chess960Fen(518), 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1');
+  const ranks = new Set();
+  for (let n = 0; n < 960; n++) {
+    const r = chess960Rank(n);
+    ranks.add(r);
+    const b = [...r].map((p, i) => (p === 'B' ? i % 2 : -1)).filter((x) => x >= 0);
+    assert.deepEqual(b.sort(), [0, 1], `${n} ${r}: bishops on both colours`);
+    assert.match(r, /R.*K.*R/, `${n} ${r}: the king between its rooks`);
+  }
+  assert.equal(ranks.size, 960);
+});
+
+function perft(game, depth) {
+  if (depth === 0) return 1;
+  let n = 0;
+  for (const m of game.moves({ verbose: true })) {
+    game.move({ from: m.from, to: m.to, promotion: m.promotion });
+    n += perft(game, depth - 1);
+    game.undo();
+  }
+  return n;
+}
+
+test('Chess960 rules in the page: castling as the engine plays it, counted against its perft', async () => {
+  // Positions where castling is near: rooks and kings on other files, paths
+  // through attacked squares, a rook beside its king.
+  const positions = [
+    'bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9',
+    '2nnrbkr/p1qppppp/8/1ppb4/6PP/3PP3/PPP2P2/BQNNRBKR w HEhe - 1 9',
+    'b1q1rrkb/pppppppp/3nn3/8/P7/1PPP4/4PPPP/BQNNRKRB w GE - 1 9',
+    '1r2k2r/8/8/8/8/8/8/R3KR2 w FAhb - 0 1',
+  ];
+  const engine = new WorkerEngine();
+  try {
+    engine.send('xboard');
+    engine.send('variant fischerandom');
+    for (const fen of positions) {
+      engine.send(`setboard ${fen}`);
+      engine.send('sd 2');
+      engine.send('perft');
+      await engine.expect(/^Depth: 1 /);
+      const count = Number((await engine.expect(/^Depth: 2 /)).split(' ').at(-1));
+      assert.equal(perft(new Chess960Game(fen), 2), count, fen);
+    }
+  } finally {
+    engine.terminate();
+  }
+
+  const g = new Chess960Game('1r2k2r/8/8/8/8/8/8/R3KR2 w FAhb - 0 1');
+  assert.deepEqual(g.moves({ square: 'e1' }).filter((m) => m.startsWith('O')).sort(), ['O-O', 'O-O-O']);
+  // The king onto its rook, or to its own new square: the same castling.
+  assert.equal(g.move({ from: 'e1', to: 'f1' }).san, 'O-O');
+  assert.equal(g.fen(), '1r2k2r/8/8/8/8/8/8/R4RK1 b hb - 1 1');
+  g.undo();
+  assert.equal(g.move({ from: 'e1', to: 'c1' }).san, 'O-O-O');
+  assert.equal(g.fen(), '1r2k2r/8/8/8/8/8/8/2KR1R2 b hb - 1 1');
+  assert.equal(uciOfLast(g), 'e1a1');
+  // A rook that moves loses its right; a king that moves, both.
+  const h = new Chess960Game('1r2k2r/8/8/8/8/8/8/R3KR2 b FAhb - 0 1');
+  h.move('Rb7');
+  assert.equal(h.fen().split(' ')[2], 'FAh');
+  h.move('Ke2');
+  assert.equal(h.fen().split(' ')[2], 'h');
+  assert.match(chess960Pgn([['Result', '*']], g, '1r2k2r/8/8/8/8/8/8/R3KR2 w FAhb - 0 1'), /\[Variant "Chess960"\][^]*\n\n1\. O-O-O \*$/);
+
+  assert.ok(isChess960Fen('1r2k2r/8/8/8/8/8/8/R3KR2 w FAhb - 0 1'));
+  assert.ok(!isChess960Fen('4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1'));
+  // Rights without their rook are dropped; a broken board is refused.
+  assert.deepEqual(readChess960Fen('1r2k2r/8/8/8/8/8/8/R3KR2 w HFAhgb - 0 1'), { fen: '1r2k2r/8/8/8/8/8/8/R3KR2 w FAhb - 0 1' });
+  assert.match(readChess960Fen('1r2k2r/8/8/8/8/8/8/R4R2 w FA - 0 1').error, /king/);
+});
+
+function uciOfLast(game) {
+  const m = game.history({ verbose: true }).at(-1);
+  return m.from + m.to;
+}
