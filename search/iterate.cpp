@@ -124,12 +124,6 @@ static int iterate(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* ho
     }
     t.lineCount = 0;
     int elapsed = 0;
-    // The extended search's clock: the planned time grows when the best
-    // move changes or the score falls, and shrinks while the move stands.
-    const uint64_t planned = limits.searchtime;
-    const bool steer = has<P>(X_TIME) && !limits.nostop && !limits.fixedTime && planned < NO_TIME_LIMIT / 4;
-    Move lastBest = 0;
-    int stable = 0;
     for (t.iter = 1; t.iter <= depthLimit; t.iter++) {
         t.noabort = 0;
         t.seldepth = 0;
@@ -154,14 +148,6 @@ static int iterate(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* ho
         if (!aborted(t)) {
             t.rootValue = v;
             t.doneDepth = t.iter;
-        }
-        if (steer && !aborted(t)) {
-            stable = t.pv[0][0] == lastBest ? stable + 1 : 0;
-            lastBest = t.pv[0][0];
-            int percent = stable >= 6 ? 50 : (stable >= 3 ? 70 : (stable >= 1 ? 90 : 130));
-            if (t.iter >= 2 && v < t.value[t.iter - 1] - 25) percent = percent * 135 / 100;
-            const uint64_t budget = planned * static_cast<uint64_t>(percent) / 100;
-            limits.searchtime = budget < limits.maxtime ? budget : limits.maxtime;
         }
         if (limits.mate > 0 && !aborted(t) && v >= INF - (2 * limits.mate - 1)) break;
         if (!limits.nostop) {
