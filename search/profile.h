@@ -25,7 +25,8 @@ enum ExtendedFeature : uint32_t {
     X_IMPROVING = 1u << 10,   // prune less where the static score rose over two plies
     // 1u << 11 was the table probed and written in quiescence: dropped, it lost games.
     X_SINGULAR = 1u << 12,    // the hash move alone good: one ply more
-    X_TIME = 1u << 13,        // stop early on a stable best move, more on changes and drops
+    // 1u << 13 was a clock that stopped early on a stable best move and spent
+    // more on changes and falls: dropped, it lost games in two runs.
     X_THREAD_VOTE = 1u << 14, // the move of the thread with the deepest, best finished iteration
 };
 #ifndef KELVARIS_EXTENDED_FEATURES

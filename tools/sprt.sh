@@ -2,13 +2,17 @@
 # Play a build against a base build until a sequential test decides, with
 # xboard as referee (tools/match.sh), and report the score as it goes.
 #
-# usage: tools/sprt.sh [-h] [-j JOBS] [-n GAMES] [-o FILE] [-l ELO0] [-u ELO1] [-a ALPHA] [-b BETA]
+# usage: tools/sprt.sh [-h] [-f] [-j JOBS] [-n GAMES] [-o FILE] [-l ELO0] [-u ELO1] [-a ALPHA] [-b BETA]
 #                      [-d DIR] NEW BASE [-- XBOARD-OPTION...]
 #   NEW, BASE  engine commands, e.g. "build/kelvaris -search extended"; "uci:" as in match.sh
 #   -j JOBS    games at once, each a match.sh of two games (default 2)
 #   -n GAMES   stop after this many games without a verdict (default 2000)
+#   -f         play all GAMES whatever the test says (a fixed match, e.g. against
+#              another engine); the ratio is still shown
 #   -o FILE    openings, a PGN file; each is played twice, colours swapped
 #              (default tools/openings/kelvaris-8ply.pgn)
+#   -s N       start at the file's opening N + 1 (default 0), so that runs side
+#              by side play different openings
 #   -l, -u     the test's hypotheses H0: Elo = ELO0 and H1: Elo = ELO1 (default 0 and 5)
 #   -a, -b     the error rates alpha and beta (default 0.05 each)
 #   -d DIR     working directory (default: a new one under /tmp); results go to DIR/results
@@ -22,9 +26,11 @@
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 usage() { awk 'NR == 1 { next } !/^#/ { exit } { sub(/^# ?/, ""); print }' "$0"; }
-jobs=2 maxgames=2000 openings=$here/tools/openings/kelvaris-8ply.pgn elo0=0 elo1=5 alpha=0.05 beta=0.05 dir=""
-while getopts "j:n:o:l:u:a:b:d:h" opt; do
+fixed=0 first=0 jobs=2 maxgames=2000 openings=$here/tools/openings/kelvaris-8ply.pgn elo0=0 elo1=5 alpha=0.05 beta=0.05 dir=""
+while getopts "fs:j:n:o:l:u:a:b:d:h" opt; do
   case $opt in
+    s) first=$OPTARG ;;
+    f) fixed=1 ;;
     j) jobs=$OPTARG ;;
     n) maxgames=$OPTARG ;;
     o) openings=$OPTARG ;;
@@ -54,7 +60,7 @@ mkdir -p "$dir"
 dir=$(cd "$dir" && pwd -P)
 results=$dir/results
 : >"$results"
-echo 0 >"$dir/next"
+echo "$first" >"$dir/next"
 echo "sprt: $new vs $base, ${xbopts[*]}, $jobs at once, openings $openings ($count)"
 echo "sprt: H0 Elo $elo0, H1 Elo $elo1, alpha $alpha, beta $beta; working in $dir"
 
@@ -64,7 +70,7 @@ worker() {
   local w=$1 k out
   while :; do
     k=$(flock "$dir/next" sh -c 'k=$(cat "$1"); echo $((k + 1)) >"$1"; echo "$k"' _ "$dir/next")
-    [ "$((2 * k))" -lt "$maxgames" ] || return 0
+    [ "$((2 * (k - first)))" -lt "$maxgames" ] || return 0
     out=$("$here/tools/match.sh" -d "$dir/w$w" "$new" "$base" 2 -- "${xbopts[@]}" \
           -lgf "$openings" -lgi $((k % count + 1)) 2>&1)
     sed -n 's/^Score of .*: W \([0-9]*\) D \([0-9]*\) L \([0-9]*\).*/\1 \2 \3/p' <<<"$out" |
@@ -119,6 +125,7 @@ while :; do
     line=$(status)
     echo "${line% H[01]}"
     last=$n
+    [ "$fixed" -eq 1 ] && line=${line% H[01]}
     case $line in
       *" H1") verdict="H1 accepted: $new is better (by about $elo1 Elo or more)"; break ;;
       *" H0") verdict="H0 accepted: $new is not better (by $elo1 Elo)"; break ;;

@@ -48,11 +48,10 @@ std::vector<SuiteEntry> readSuite(const std::string& path) {
 
 // Every ";Dn count" of a suite up to the node budget (lowered for emulated
 // builds), with the board compared bit for bit before and after each walk.
-void checkSuite(const char* file, bool chess960) {
+void checkSuite(const char* file, bool chess960, uint64_t budget) {
     const std::string path = std::string(KELVARIS_TEST_DATA) + "/perft/" + file;
     const auto entries = readSuite(path);
     ASSERT_FALSE(entries.empty()) << "suite not found or unreadable: " << path;
-    const uint64_t budget = KELVARIS_PERFT_BUDGET;
     int run = 0, positions = 0;
     std::string lastFen;
     const auto t0 = std::chrono::steady_clock::now();
@@ -77,11 +76,17 @@ void checkSuite(const char* file, bool chess960) {
     EXPECT_GT(positions, 0) << "the budget left nothing to check";
 }
 
-TEST_F(Perft, SuiteCountsMatchAndTheBoardComesBackUnchanged) { checkSuite("suite.epd", false); }
+TEST_F(Perft, SuiteCountsMatchAndTheBoardComesBackUnchanged) {
+    checkSuite("suite.epd", false, KELVARIS_PERFT_BUDGET);
+}
 
 // Chess960 start positions and positions of random play from them with
-// rights left, in Shredder-FEN, counted by another engine.
-TEST_F(Perft, Chess960SuiteCountsMatchAndTheBoardComesBackUnchanged) { checkSuite("chess960.epd", true); }
+// rights left, in Shredder-FEN, counted by another engine. A fifth of the
+// budget keeps every count to depth 4, where the positions of play castle
+// often; the deeper ones are bench/perft_vs_stockfish.sh -960's.
+TEST_F(Perft, Chess960SuiteCountsMatchAndTheBoardComesBackUnchanged) {
+    checkSuite("chess960.epd", true, KELVARIS_PERFT_BUDGET / 5);
+}
 
 // perft counts its last ply without building the list; at every node two
 // plies deep into each suite position, the counts equal the lists' lengths.

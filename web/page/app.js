@@ -45,6 +45,9 @@ const $ = (id) => document.getElementById(id);
 const other = (side) => (side === 'w' ? 'b' : 'w');
 const sideName = (side) => (side === 'w' ? 'White' : 'Black');
 const CHECK_MARKER = { class: 'marker-check', slice: 'markerSquare' };
+// The keyboard's square, and the piece it has picked up.
+const CURSOR_MARKER = { class: 'marker-cursor', slice: 'markerFrame' };
+const PICKED_MARKER = { class: 'marker-picked', slice: 'markerSquare' };
 const LAST_MARKER = { class: 'marker-last', slice: 'markerSquare' };
 const HINT_ARROW = ARROW_TYPE.info;
 const BEST_ARROW = ARROW_TYPE.default;
@@ -427,6 +430,7 @@ async function newGame({ color = settings.get('color', 'w'), start = STANDARD_FE
   drawOffer = false;
   drawDeclinedAt = -1;
   lowTimeWarned = false;
+  picked = null;
   player = color === 'random' ? (Math.random() < 0.5 ? 'w' : 'b') : color === 'b' ? 'b' : 'w';
   gameStart = start;
   gameVariant = variant;
@@ -902,6 +906,68 @@ function step(d) {
   showPly(shownPly() + d);
 }
 
+
+// ---------------------------------------------------------------- keyboard
+
+// The board from the keyboard: the arrows move a frame between squares (up
+// is up on the screen, however the board is turned), Enter or space picks
+// up the piece there and puts it down on another square (a pawn promotes to
+// a queen; typed moves can choose), Escape puts it back.
+let cursor = null;
+let picked = null;
+
+function squareName(sq) {
+  const p = rules(shownFen()).get(sq);
+  return p ? `${sq}, ${sideName(p.color).toLowerCase()} ${{ p: 'pawn', n: 'knight', b: 'bishop', r: 'rook', q: 'queen', k: 'king' }[p.type]}` : `${sq}, empty`;
+}
+
+function showCursor(note = '') {
+  board.removeMarkers(CURSOR_MARKER);
+  board.removeMarkers(PICKED_MARKER);
+  if (picked) board.addMarker(PICKED_MARKER, picked);
+  if (cursor) board.addMarker(CURSOR_MARKER, cursor);
+  if (cursor) $('board-text').textContent = `${squareName(cursor)}${picked ? `; ${squareName(picked)} picked up` : ''}${note}`;
+}
+
+function boardKey(e) {
+  const white = board.getOrientation() === COLOR.white;
+  const d = { ArrowUp: [0, 1], ArrowDown: [0, -1], ArrowLeft: [-1, 0], ArrowRight: [1, 0] }[e.key];
+  if (!cursor) cursor = player === 'w' ? 'e2' : 'e7';
+  if (d) {
+    e.preventDefault();
+    const sign = white ? 1 : -1;
+    const f = Math.min(7, Math.max(0, 'abcdefgh'.indexOf(cursor[0]) + d[0] * sign));
+    const r = Math.min(8, Math.max(1, Number(cursor[1]) + d[1] * sign));
+    cursor = 'abcdefgh'[f] + r;
+    showCursor();
+  } else if (e.key === 'Enter' || e.key === ' ') {
+    e.preventDefault();
+    const here = rules(shownFen());
+    let note = '';
+    if (!picked) {
+      const moves = canMoveOnBoard() ? here.moves({ square: cursor, verbose: true }) : [];
+      if (moves.length) {
+        picked = cursor;
+        board.removeLegalMovesMarkers();
+        board.addLegalMovesMarkers(moves);
+      } else note = ': no move from here';
+    } else if (picked === cursor) picked = null;
+    else {
+      const move = here.moves({ square: picked, verbose: true }).find((m) => m.to === cursor || (m.castle && m.castle.king === cursor));
+      const from = picked;
+      picked = null;
+      board.removeLegalMovesMarkers();
+      if (!move || !makeMove({ from, to: cursor, promotion: move.promotion ? 'q' : undefined })) note = `: ${from} to ${cursor} is no move`;
+    }
+    if (!picked) board.removeLegalMovesMarkers();
+    showCursor(note);
+  } else if (e.key === 'Escape' && picked) {
+    picked = null;
+    board.removeLegalMovesMarkers();
+    showCursor();
+  }
+}
+
 // ---------------------------------------------------------------- dialogs
 
 function confirmDialog(text) {
@@ -1108,7 +1174,7 @@ $('moves').addEventListener('click', (e) => {
 });
 document.addEventListener('keydown', (e) => {
   if (e.defaultPrevented || e.altKey || e.ctrlKey || e.metaKey) return;
-  if (e.target.closest('input, textarea, select, dialog, .editor')) return;
+  if (e.target.closest('input, textarea, select, dialog, .editor, #board')) return;
   const keys = { ArrowLeft: () => step(-1), ArrowRight: () => step(1), Home: () => showPly(0), End: () => showPly(Infinity) };
   if (keys[e.key]) {
     e.preventDefault();
@@ -1172,6 +1238,16 @@ $('editor-analyse').addEventListener('click', () => editorDone('analyse'));
 $('editor-play').addEventListener('click', () => editorDone('play'));
 
 board.enableMoveInput(onInput);
+$('board').tabIndex = 0;
+$('board').addEventListener('keydown', boardKey);
+$('board').addEventListener('focus', () => {
+  if (!cursor) cursor = player === 'w' ? 'e2' : 'e7';
+  showCursor();
+});
+$('board').addEventListener('blur', () => {
+  board.removeMarkers(CURSOR_MARKER);
+  board.removeMarkers(PICKED_MARKER);
+});
 showLevelText();
 newGame({ color: settings.get('color', 'w') })
   .then(keepForOffline)

@@ -104,8 +104,11 @@ export class Editor {
         const sq = FILES[f] + rank;
         const b = document.createElement('button');
         b.type = 'button';
-        b.className = `editor-square ${(f + rank) % 2 ? 'light' : 'dark'}`;
+        // a1 is a dark square.
+        b.className = `editor-square ${(f + rank) % 2 ? 'dark' : 'light'}`;
         b.dataset.square = sq;
+        if (f === 0) b.dataset.rank = String(rank);
+        if (rank === 1) b.dataset.file = FILES[f];
         b.setAttribute('role', 'gridcell');
         b.tabIndex = sq === 'a1' ? 0 : -1;
         b.addEventListener('click', () => {

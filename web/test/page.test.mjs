@@ -537,6 +537,27 @@ test('analysis: several lines, an evaluation bar and the best move as an arrow',
   assert.ok(await page.$eval('#evalbar', (e) => e.hidden));
 });
 
+test('the board played from the keyboard: the arrows to a square, Enter to pick up and put down', async () => {
+  await newGame({ color: 'w', level: FASTEST, tc: 'move' });
+  await page.focus('#board');
+  // The frame starts on e2; a square with no move of the person's says so.
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('Enter');
+  assert.match(await page.$eval('#board-text', (e) => e.textContent), /e3, empty: no move from here/);
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.$$eval('#board .marker-picked', (m) => m.length), 1);
+  for (const key of ['ArrowUp', 'ArrowUp', 'Enter']) await page.keyboard.press(key);
+  await page.waitForFunction(() => document.querySelectorAll('#moves button.move').length === 2 && document.body.dataset.state === 'idle', HANG);
+  const ref = new Chess();
+  ref.move('e4');
+  await takeReply(ref, await history());
+  assert.equal((await history())[0], 'e2e4');
+  // The arrows on the board move the frame, not the review.
+  assert.equal(await page.$('#moves [aria-current="step"]').then((b) => b.evaluate((x) => x.dataset.ply)), '2');
+  await shots('keyboard');
+});
+
 test('a position set up in the editor, by taps and drags, and played', async () => {
   await page.click('#position');
   await page.waitForSelector('#position-dialog[open]', HANG);
