@@ -6,6 +6,7 @@
 #include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/keys.h"
+#include "platform/input.h"
 #include "platform/output.h"
 #include "search/pool.h"
 #include "search/tt.h"
@@ -25,6 +26,9 @@ static char firstLine[INPUT_LINE_SIZE];
 
 int main(int argc, char** argv) {
     startOutput();
+    // Input is taken in from the first moment, so that "quit" and the end
+    // of input are heard during the start-up's book reading too.
+    startInputReader();
     // C makes stderr unbuffered, but the Windows runtime (as run under wine)
     // held the last line end of a message until the next write.
     std::setbuf(stderr, nullptr);

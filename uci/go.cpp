@@ -146,11 +146,21 @@ static Move expectedReply(Position& p, Move best) {
     return reply;
 }
 
-void go(UciSession& u, char* args) {
+void go(UciSession& u, char* args, bool stopped, bool turnOver) {
     static GoRequest request;
     Position& p = u.game.pos;
     request = parseGo(args, p, u.options.moveOverhead);
     request.limits.multiPv = u.options.multiPv;
+    if (stopped || (turnOver && (request.infinite || request.ponder))) {
+        // Its searchmoves still hold; nothing else is waited for.
+        SearchLimits& l = request.limits;
+        l.depth = 1;
+        l.nodes = 0;
+        l.mate = 0;
+        setNoBudget(l);
+        l.nostop = false;
+        request.infinite = request.ponder = false;
+    }
     u.goTime = u.lastInfo = getTime();
     u.analysing = request.infinite;
     u.ponderSearch = request.ponder;

@@ -26,9 +26,6 @@ struct XboardSession final : SearchHost {
     int pondering = 0;   // a ponder search runs and no hit has come yet
     Move pon = 0;        // the guessed reply while it stands on the board
     char irbuf[INPUT_LINE_SIZE + 1];  // a line left for the loop, with its line end
-    // Lines read while perft or divide counted, each with its line end: the
-    // loop takes them in order, after irbuf and before any further input.
-    LineQueue held;
     // "cores" and "memory" as they arrived, carried out between searches
     // (0: nothing new).
     int wantCores = 0;
