@@ -5,11 +5,17 @@
 
 namespace kelvaris {
 
-// A block of bytes (not cleared), aligned for huge pages where the system
-// has them; nullptr when it cannot be had (more than the machine's memory,
-// or more than the address space of a 32-bit build).
+// A block of bytes that reads as zeros, aligned for huge pages where the
+// system has them; nullptr when it cannot be had (more than the machine's
+// memory, or more than the address space of a 32-bit build). The system
+// gives the pages as they are first touched: a block of any size is had
+// at once, and nothing is written to make it zero.
 void* allocateLarge(size_t bytes);
-void freeLarge(void* block);
+void freeLarge(void* block, size_t bytes);
+// Makes the block read as zeros again by handing its pages back to the
+// system, which costs only what was touched; false where the system cannot,
+// and the caller must write the zeros itself.
+bool zeroLarge(void* block, size_t bytes);
 // The machine's physical memory in bytes, 0 when unknown.
 uint64_t physicalMemory();
 

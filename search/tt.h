@@ -45,14 +45,16 @@ struct HashTables {
 };
 extern HashTables tables;
 
-// Makes tables for mb megabytes (clamped to MIN_HASH_MB..MAX_HASH_MB) and
-// clears them. False when the memory cannot be had: the old tables stay.
-// Never while a search runs.
+// Makes empty tables for mb megabytes (clamped to MIN_HASH_MB..MAX_HASH_MB),
+// at once whatever their size: the memory is the system's fresh memory.
+// False when the memory cannot be had: the old tables stay. Never while a
+// search runs.
 bool setHashSize(int64_t mb);
 // The megabytes the tables use now.
 int64_t hashSizeMb();
 // Every entry to zero, the default tables first made if there are none.
-// Large tables are cleared by several threads.
+// Where the system cannot take the pages back, large tables are cleared by
+// several threads, and "quit" or the end of input leaves them half done.
 void clearTables();
 // Thousandths of the move table's slots in use, from a sample of them.
 int hashfull();
