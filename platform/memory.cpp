@@ -3,14 +3,94 @@
 #include <cstdint>
 #include <cstdlib>
 
+#if !defined(__EMSCRIPTEN__)
+#include <atomic>
+#include <thread>
+#endif
+
 #if defined(_WIN32)
 #include <windows.h>
 #elif !defined(__EMSCRIPTEN__)
+#include <cerrno>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
 
 namespace kelvaris {
+
+#if !defined(__EMSCRIPTEN__)
+// Backing a large block's pages ahead of its use: the zeroing the system
+// does as a page is first written is done by helper threads, a step at a
+// time, until the block is done, freed or cleared.
+constexpr size_t BACKED_FROM = size_t{64} << 20;
+constexpr size_t BACKING_STEP = size_t{32} << 20;
+constexpr unsigned MAX_BACKERS = 8;
+constexpr size_t PAGE = 4096;
+
+struct Backing {
+    std::thread workers[MAX_BACKERS];
+    unsigned count = 0;
+    std::atomic<bool> stop{false};
+    std::atomic<size_t> next{0};  // the next step to take
+    char* block = nullptr;
+    size_t bytes = 0;
+};
+
+// Never destroyed: its threads may still run while the process ends.
+static Backing& backing() {
+    static Backing* b = new Backing;
+    return *b;
+}
+
+// Has pages [from, to) of the block backed, changing nothing of them.
+static void backPages(char* from, char* to) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    if (madvise(from, static_cast<size_t>(to - from), MADV_POPULATE_WRITE) == 0) return;
+#endif
+    // Writing nothing new, as the tables' own entries are written: an
+    // atomic word per page.
+    for (char* p = from; p < to; p += PAGE)
+        reinterpret_cast<std::atomic<uint64_t>*>(p)->fetch_or(0, std::memory_order_relaxed);
+}
+
+static void backSteps(Backing* b) {
+    for (;;) {
+        const size_t from = b->next.fetch_add(1, std::memory_order_relaxed) * BACKING_STEP;
+        if (from >= b->bytes || b->stop.load(std::memory_order_relaxed)) return;
+        const size_t to = b->bytes - from < BACKING_STEP ? b->bytes : from + BACKING_STEP;
+        backPages(b->block + from, b->block + to);
+    }
+}
+
+static void stopBacking() {
+    Backing& b = backing();
+    b.stop.store(true, std::memory_order_relaxed);
+    for (unsigned i = 0; i < b.count; i++) b.workers[i].join();
+    b.count = 0;
+    b.block = nullptr;
+}
+
+static void startBacking(void* block, size_t bytes) {
+    stopBacking();
+    if (bytes < BACKED_FROM) return;
+    Backing& b = backing();
+    b.block = static_cast<char*>(block);
+    b.bytes = bytes;
+    b.next.store(0, std::memory_order_relaxed);
+    b.stop.store(false, std::memory_order_relaxed);
+    // Half the cores: the search may start beside them.
+    unsigned n = std::thread::hardware_concurrency() / 2;
+    b.count = n < 1 ? 1 : (n > MAX_BACKERS ? MAX_BACKERS : n);
+    for (unsigned i = 0; i < b.count; i++) b.workers[i] = std::thread(backSteps, &b);
+}
+
+static void stopBackingOf(void* block) {
+    if (backing().block == block) stopBacking();
+}
+#else
+static void startBacking(void*, size_t) {}
+static void stopBackingOf(void*) {}
+#endif
 
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 // Each probe lands on a random page of the tables: with 4 KiB pages nearly
@@ -40,7 +120,9 @@ void* allocateLarge(size_t bytes) {
     if (physical && bytes > physical) return nullptr;
 #if defined(_WIN32)
     // Committed pages read as zeros and are backed when touched.
-    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    void* block = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (block) startBacking(block, bytes);
+    return block;
 #elif defined(__EMSCRIPTEN__)
     return std::calloc(bytes, 1);
 #else
@@ -59,12 +141,14 @@ void* allocateLarge(size_t bytes) {
 #if defined(MADV_HUGEPAGE)
     madvise(block, bytes, MADV_HUGEPAGE);  // only a hint
 #endif
+    startBacking(block, bytes);
     return block;
 #endif
 }
 
 void freeLarge(void* block, size_t bytes) {
     if (!block) return;
+    stopBackingOf(block);
 #if defined(_WIN32)
     (void)bytes;
     VirtualFree(block, 0, MEM_RELEASE);
@@ -78,8 +162,12 @@ void freeLarge(void* block, size_t bytes) {
 
 bool zeroLarge(void* block, size_t bytes) {
 #if defined(__linux__)
-    // Private anonymous pages given back read as zeros when next touched.
-    return madvise(block, bytes, MADV_DONTNEED) == 0;
+    // Private anonymous pages given back read as zeros when next touched;
+    // then they are backed again.
+    stopBackingOf(block);
+    const bool zeroed = madvise(block, bytes, MADV_DONTNEED) == 0;
+    startBacking(block, bytes);
+    return zeroed;
 #else
     (void)block;
     (void)bytes;

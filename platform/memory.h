@@ -8,8 +8,10 @@ namespace kelvaris {
 // A block of bytes that reads as zeros, aligned for huge pages where the
 // system has them; nullptr when it cannot be had (more than the machine's
 // memory, or more than the address space of a 32-bit build). The system
-// gives the pages as they are first touched: a block of any size is had
-// at once, and nothing is written to make it zero.
+// gives the pages as they are first written, so a block of any size is had
+// at once; for a large one, helper threads have the pages backed in the
+// background, so that a search does not pay for them one by one. Nothing
+// of the block's contents changes by that.
 void* allocateLarge(size_t bytes);
 void freeLarge(void* block, size_t bytes);
 // Makes the block read as zeros again by handing its pages back to the
