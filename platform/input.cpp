@@ -266,7 +266,10 @@ static LineStatus copyLine(const Store& s, const StoredLine& l, char* buf) {
     return LINE_OK;
 }
 
-LineStatus readLine(char* buf, bool wait) {
+// The line find gives (marking it taken, or looked at) into buf; with wait,
+// waits for one or for the end of input.
+template <class Find>
+static LineStatus awaitLine(char* buf, bool wait, Find find) {
     // What was printed answers what was read before: it goes out before
     // the engine waits for more.
     flushOutput();
@@ -275,10 +278,8 @@ LineStatus readLine(char* buf, bool wait) {
     Guard g = guard(s);
     for (bool asked = false;; asked = true) {
         passTaken(s);
-        if (s.next < s.lines.size()) {
-            StoredLine& l = s.lines[s.next];
-            l.taken = true;
-            const LineStatus r = copyLine(s, l, buf);
+        if (StoredLine* l = find(s)) {
+            const LineStatus r = copyLine(s, *l, buf);
             passTaken(s);
             wake(s);
             return r;
@@ -290,6 +291,15 @@ LineStatus readLine(char* buf, bool wait) {
         }
         awaitInput(s, g);
     }
+}
+
+LineStatus readLine(char* buf, bool wait) {
+    return awaitLine(buf, wait, [](Store& s) -> StoredLine* {
+        if (s.next == s.lines.size()) return nullptr;
+        StoredLine& l = s.lines[s.next];
+        l.taken = true;
+        return &l;
+    });
 }
 
 bool inputWaiting() {
@@ -304,30 +314,15 @@ bool inputWaiting() {
 }
 
 LineStatus examineLine(char* buf, bool wait) {
-    flushOutput();
-    buf[0] = 0;
-    Store& s = store();
-    Guard g = guard(s);
-    for (bool asked = false;; asked = true) {
-        passTaken(s);
+    return awaitLine(buf, wait, [](Store& s) -> StoredLine* {
         while (s.examined < s.lines.size() && s.lines[s.examined].taken) s.examined++;
-        if (s.examined < s.lines.size()) {
-            StoredLine& l = s.lines[s.examined++];
-            s.lastExamined = s.examined;
-            if (l.tooLong) {
-                l.taken = true;
-                passTaken(s);
-                wake(s);
-            }
-            return copyLine(s, l, buf);
-        }
-        if (s.ended) return LINE_EOF;
-        if (!wait) {
-            if (asked || !pull(s, g, false)) return LINE_NONE;
-            continue;
-        }
-        awaitInput(s, g);
-    }
+        if (s.examined == s.lines.size()) return nullptr;
+        StoredLine& l = s.lines[s.examined++];
+        s.lastExamined = s.examined;
+        // A refused line is taken out as it is looked at.
+        if (l.tooLong) l.taken = true;
+        return &l;
+    });
 }
 
 void takeExamined() {
