@@ -7,6 +7,7 @@
 #include "board/bitboard.h"
 #include "board/keys.h"
 #include "platform/input.h"
+#include "platform/memory.h"
 #include "platform/output.h"
 #include "search/pool.h"
 #include "search/tt.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     else
         mainLoop(xboard, firstLine);
     // The helper threads end before the process does.
+    endBacking();
     setThreadCount(1);
     return 0;
 }

@@ -87,9 +87,11 @@ static void startBacking(void* block, size_t bytes) {
 static void stopBackingOf(void* block) {
     if (backing().block == block) stopBacking();
 }
+void endBacking() { stopBacking(); }
 #else
 static void startBacking(void*, size_t) {}
 static void stopBackingOf(void*) {}
+void endBacking() {}
 #endif
 
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)

@@ -14,6 +14,9 @@ namespace kelvaris {
 // of the block's contents changes by that.
 void* allocateLarge(size_t bytes);
 void freeLarge(void* block, size_t bytes);
+// Stops the helpers that back a block's pages: the process is ending, and
+// every page they back would have to be handed back first.
+void endBacking();
 // Makes the block read as zeros again by handing its pages back to the
 // system, which costs only what was touched; false where the system cannot,
 // and the caller must write the zeros itself.
