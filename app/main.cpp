@@ -3,14 +3,12 @@
 #include <cstdio>
 
 #include "app/command_line.h"
-#include "board/attacks.h"
-#include "board/bitboard.h"
-#include "board/keys.h"
+#include "platform/debug_log.h"
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "platform/output.h"
 #include "search/pool.h"
-#include "search/tt.h"
+#include "search/startup.h"
 #include "uci/loop.h"
 #include "xboard/loop.h"
 
@@ -35,13 +33,19 @@ int main(int argc, char** argv) {
     std::setbuf(stderr, nullptr);
     std::signal(SIGINT, SIG_IGN);
 
-    _init_bittables();
-    _init_hashxor();
-    clearTables();
-    _init_attacks();
+    _init_engine();
+    // The options before the book: one of them names its file.
+    const CommandLine commandLine = readCommandLine(xboard, argc, argv);
+    if (commandLine.help || commandLine.version) {
+        if (commandLine.help)
+            printUsage();
+        else
+            printVersion();
+        flushOutput();
+        return 0;
+    }
     newXboardGame(xboard);
-    _init_mobility();
-    applyCommandLine(xboard, argc, argv);
+    applySetUp(xboard, commandLine);
     // The first line chooses the protocol for good: "uci", or xboard, which
     // then reads that line as its first input.
     if (readLine(firstLine, true) != LINE_OK) firstLine[0] = 0;
@@ -49,8 +53,9 @@ int main(int argc, char** argv) {
         uciLoop(uci);
     else
         mainLoop(xboard, firstLine);
-    // The helper threads end before the process does.
+    // The helper threads end before the process does, and the log's last lines reach it.
     endBacking();
     setThreadCount(1);
+    endDebugLog();
     return 0;
 }

@@ -9,9 +9,7 @@
 #include <cstdlib>
 
 #include "bench/bench_positions.h"
-#include "board/attacks.h"
-#include "board/bitboard.h"
-#include "board/keys.h"
+#include "search/startup.h"
 
 using namespace kelvaris;
 
@@ -28,11 +26,7 @@ int main(int argc, char** argv) {
     }
 
     // The start-up tables, as main() builds them (the book is not read).
-    _init_bittables();
-    _init_hashxor();
-    clearTables();
-    _init_attacks();
-    _init_mobility();
+    _init_engine();
 
     static SearchThread thread;
     uint64_t total = 0, totalMs = 0;

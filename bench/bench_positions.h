@@ -76,7 +76,7 @@ inline BenchResult searchPosition(SearchThread& t, const char* fen, int depth,
     limits.depth = depth;
     limits.profile = profile;
     limits.starttime = getTime();
-    think(t, checkersOf(t, t.onmove), limits, nullptr);
+    think(t, checkersOf(t, t.onmove), limits, nullptr, 0);
     r.ms = getTime() - limits.starttime;
     r.value = t.value[t.iter <= depth ? t.iter : depth];
     r.depth = t.iter <= depth ? t.iter : depth;

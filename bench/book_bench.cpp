@@ -18,13 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "board/attacks.h"
-#include "board/bitboard.h"
-#include "board/keys.h"
 #include "board/queries.h"
 #include "book/book.h"
 #include "movegen/generate.h"
-#include "search/tt.h"
+#include "search/startup.h"
 
 using namespace kelvaris;
 
@@ -162,11 +159,7 @@ static bool writeFile(const std::string& path, const std::string& text) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    _init_bittables();
-    _init_hashxor();
-    clearTables();
-    _init_attacks();
-    _init_mobility();
+    _init_engine();
 
     std::mt19937 rng(20260101);
     struct Shape {

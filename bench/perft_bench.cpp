@@ -1,7 +1,9 @@
 // Perft speed: runs every ";Dn count" of an EPD file (by default the shared
 // bench.epd), checks the count and prints nodes, seconds and Mnps per entry.
-// Usage: perft_bench [file.epd] [-q]   (-q: one "kelvaris <n> <nodes> <seconds>"
-// line per entry, for scripts). Exit status 1 when any count is wrong.
+// Usage: perft_bench [file.epd] [-q] [-960]   (-q: one "kelvaris <n> <nodes>
+// <seconds>" line per entry, for scripts; -960: the positions are Chess960
+// ones, their rights read as X-FEN or Shredder-FEN). Exit status 1 when any
+// count is wrong.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,11 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "board/attacks.h"
-#include "board/bitboard.h"
-#include "board/keys.h"
 #include "board/position.h"
 #include "movegen/perft.h"
+#include "search/startup.h"
 
 using namespace kelvaris;
 
@@ -57,16 +57,16 @@ static std::vector<Entry> readEpd(const char* path) {
 int main(int argc, char** argv) {
     const std::string fallback = defaultPath();
     const char* path = fallback.c_str();
-    bool quiet = false;
+    bool quiet = false, chess960 = false;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "-q") == 0)
             quiet = true;
+        else if (std::strcmp(argv[i], "-960") == 0)
+            chess960 = true;
         else
             path = argv[i];
     }
-    _init_bittables();
-    _init_hashxor();
-    _init_attacks();
+    _init_engine();
 
     const std::vector<Entry> entries = readEpd(path);
     static Position pos;
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     double totalSeconds = 0;
     for (size_t i = 0; i < entries.size(); i++) {
         const Entry& e = entries[i];
-        if (_parse_fen(pos, e.fen.c_str()) != FEN_OK || e.depth < 1 || e.depth > PERFT_MAX_DEPTH) {
+        if (_parse_fen(pos, e.fen.c_str(), chess960) != FEN_OK || e.depth < 1 || e.depth > PERFT_MAX_DEPTH) {
             std::fprintf(stderr, "entry %zu: refused: %s D%d\n", i + 1, e.fen.c_str(), e.depth);
             bad++;
             continue;

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Perft speed of kelvaris against stockfish on the same positions, in one run.
-# Usage: bench/perft_vs_stockfish.sh [-n RUNS] [build-dir] [file.epd]
+# Usage: bench/perft_vs_stockfish.sh [-n RUNS] [-960] [build-dir] [file.epd]
 # kelvaris is timed inside perft_bench (perft only, no start-up). stockfish is
 # timed from the shell by the arrival of its "Nodes searched" lines, so
 # neither figure holds a start-up. The two take turns entry by entry.
@@ -8,13 +8,20 @@
 # With -n RUNS (default 1) the two programs take turns RUNS times and every
 # figure is the median over the runs (the ratio is the median of each run's
 # ratio), which steadies the result on a loaded machine.
+# With -960 the positions are Chess960 ones (X-FEN or Shredder-FEN rights):
+# both programs count them so, stockfish with UCI_Chess960; for example
+# "bench/perft_vs_stockfish.sh -960 build tests/data/perft/chess960.epd"
+# compares every count of the Chess960 suite.
 set -eu
 
-runs=1
-if [ "${1:-}" = -n ]; then
-    runs=$2
-    shift 2
-fi
+runs=1 chess960="" sfvariant=""
+while [ $# -gt 0 ]; do
+    case $1 in
+        -n) runs=$2; shift 2 ;;
+        -960) chess960=-960; sfvariant='setoption name UCI_Chess960 value true\n'; shift ;;
+        *) break ;;
+    esac
+done
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
 epd=${2:-$here/../tests/data/perft/bench.epd}
@@ -30,7 +37,7 @@ status=0
 
 if [ ! -x "$sf" ]; then
     echo "stockfish not found at $sf: kelvaris figures only"
-    "$bench" -q "$epd" || status=$?
+    "$bench" -q $chess960 "$epd" || status=$?
     exit $status
 fi
 
@@ -49,7 +56,7 @@ entries=$(awk '!/^#/ && /;/ {
 # each "Nodes searched" line is stamped as it arrives, so the entry's time is
 # the gap between the two stamps, without the start-up. Prints "seconds nodes".
 stockfish_entry() {  # depth fen
-    printf 'position startpos\ngo perft 1\nposition fen %s\ngo perft %s\nquit\n' "$2" "$1" | "$sf" |
+    printf "${sfvariant}"'position startpos\ngo perft 1\nposition fen %s\ngo perft %s\nquit\n' "$2" "$1" | "$sf" |
         while IFS= read -r line; do
             case $line in "Nodes searched: "*) echo "$(date +%s%N) ${line#Nodes searched: }" ;; esac
         done | awk 'NR == 1 { last = $1; next } { printf "%.4f %s\n", ($1 - last) / 1e9, $2 }'
@@ -64,7 +71,7 @@ while [ "$i" -le "$runs" ]; do
     : >"$work/sf.$i"
     echo "$entries" | while IFS='|' read -r depth expected fen; do
         echo "$fen ;D$depth $expected" >"$work/one.epd"
-        k=$("$bench" -q "$work/one.epd" | awk '{ print $4, $3 }')
+        k=$("$bench" -q $chess960 "$work/one.epd" | awk '{ print $4, $3 }')
         echo "${k:-0 refused}" >>"$work/kel.$i"
         s=$(stockfish_entry "$depth" "$fen")
         echo "${s:-0 none}" >>"$work/sf.$i"

@@ -13,10 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "board/attacks.h"
-#include "board/bitboard.h"
-#include "board/keys.h"
-#include "search/tt.h"
+#include "search/startup.h"
 #include "uci/position.h"
 
 using namespace kelvaris;
@@ -70,11 +67,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    _init_bittables();
-    _init_hashxor();
-    clearTables();
-    _init_attacks();
-    _init_mobility();
+    _init_engine();
     newGame(uciGame, book);
 
     // The lines as a GUI sends them, after "position ".

@@ -12,13 +12,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "board/attacks.h"
-#include "board/bitboard.h"
-#include "board/keys.h"
 #include "board/moves.h"
 #include "board/position.h"
 #include "board/queries.h"
 #include "movegen/generate.h"
+#include "search/startup.h"
 
 using namespace kelvaris;
 
@@ -30,40 +28,8 @@ static uint32_t rnd(uint32_t n) {
 }
 
 static std::string boardFen() {
-    std::string s;
-    for (int rank = 7; rank >= 0; rank--) {
-        int empty = 0;
-        for (int file = 0; file < 8; file++) {
-            const int sq = 8 * rank + file;
-            if (!(occupied(pos) & BIT[sq])) {
-                empty++;
-                continue;
-            }
-            if (empty) s += static_cast<char>('0' + empty);
-            empty = 0;
-            const char ch = pieceChar[identPiece(pos, sq)];
-            s += (pos.colorb[BLACK] & BIT[sq]) ? static_cast<char>(ch + 32) : ch;
-        }
-        if (empty) s += static_cast<char>('0' + empty);
-        if (rank) s += '/';
-    }
-    s += pos.onmove ? " b " : " w ";
-    std::string castle;
-    if (pos.flags & CASTLE_WK) castle += 'K';
-    if (pos.flags & CASTLE_WQ) castle += 'Q';
-    if (pos.flags & CASTLE_BK) castle += 'k';
-    if (pos.flags & CASTLE_BQ) castle += 'q';
-    s += castle.empty() ? "-" : castle;
-    const int ep = pos.flags & EP_MASK;
-    if (ep) {
-        s += ' ';
-        s += static_cast<char>('a' + fileOf(ep));
-        s += static_cast<char>('1' + rankOf(ep));
-    } else {
-        s += " -";
-    }
-    s += " " + std::to_string(halfmoves(pos)) + " " + std::to_string(gamePly(pos) / 2 + 1);
-    return s;
+    char text[FEN_TEXT_SIZE];
+    return fenWrite(pos, text);
 }
 
 // A random game of up to 160 plies; stops early at mate or stalemate.
@@ -161,9 +127,7 @@ static std::string forStockfish(const std::string& fen) {
 int main(int argc, char** argv) {
     const long wanted = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1000;
     state = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
-    _init_bittables();
-    _init_hashxor();
-    _init_attacks();
+    _init_engine();
     for (long made = 0; made < wanted;) {
         std::string fen;
         if (made % 2 ? placedPosition(&fen) : playedPosition(&fen)) {

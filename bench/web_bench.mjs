@@ -193,22 +193,26 @@ function pageSize() {
   return rows;
 }
 
-// A page of its own each time, with the HTTP cache (and with it the compiled
-// wasm) off; the page's storage holds only its settings, no learnt games.
+// A page of its own each time, in a browser context of its own (no service
+// worker has kept the site), with the HTTP cache (and with it the compiled
+// wasm) off; the page's storage holds only its settings, no learnt games, and
+// no clocks: the level's time a move.
 async function firstMove(url, level) {
-  const page = await browser.newPage();
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
   try {
     await page.setCacheEnabled(false);
     page.on('error', (e) => console.error(`the page crashed: ${e.message}`));
     await page.evaluateOnNewDocument((level) => {
       localStorage.setItem('kelvaris.color', 'b');
       localStorage.setItem('kelvaris.level', String(level));
+      localStorage.setItem('kelvaris.tc', 'move');
     }, level);
     await page.goto(url);
-    await page.waitForFunction(() => document.querySelectorAll('#moves span').length >= 1, { timeout: 120000 });
+    await page.waitForFunction(() => document.querySelectorAll('#moves button.move').length >= 1, { timeout: 120000 });
     return await page.evaluate(() => performance.now());
   } finally {
-    await page.close();
+    await context.close();
   }
 }
 

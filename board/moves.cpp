@@ -20,6 +20,18 @@ static inline u64 toggleCastlingRook(Position& p, int t, int c) {
     return pieceKey(ROOK, c, a) ^ pieceKey(ROOK, c, b);
 }
 
+// The Chess960 castling m of c, after the king has been moved onto its
+// rook's square like any piece: it goes on to its own destination and the
+// rook to the other side of it. Done again, it takes itself back (the plain
+// king move then undone by the caller). Returns the change of the key.
+static inline u64 toggleRookCastle(Position& p, int f, int r, int c) {
+    const int kingTo = castleKingTo(f, r), rookTo = castleRookTo(f, r);
+    p.pieceb[KING] ^= BIT[r] ^ BIT[kingTo];
+    p.pieceb[ROOK] ^= BIT[r] ^ BIT[rookTo];
+    p.colorb[c] ^= BIT[kingTo] ^ BIT[rookTo];
+    return pieceKey(KING, c, r) ^ pieceKey(KING, c, kingTo) ^ pieceKey(ROOK, c, r) ^ pieceKey(ROOK, c, rookTo);
+}
+
 // Takes the captured piece off (or puts it back: the toggle is its own
 // inverse); en passant takes the pawn beside the mover's origin rank.
 // Returns the captured piece's kind and the change of the key.
@@ -45,7 +57,7 @@ void move(Position& p, Move m, int c) {
     p.count += MOVE_STEP;
 
     if (q) {
-        if (q == ROOK && (p.flags & CASTLE_ALL)) p.flags &= crevoke[t];
+        if (q == ROOK && (p.flags & CASTLE_ALL)) p.flags &= p.crevoke[t];
         const int victim = toggleCaptured(p, f, t, q, c, p.hashb);
         p.count &= PLY_MASK;
         p.mat += c == WHITE ? pval[victim] : -pval[victim];
@@ -53,11 +65,17 @@ void move(Position& p, Move m, int c) {
 
     switch (piece) {
         case ROOK:
-            if (p.flags & CASTLE_ALL) p.flags &= crevoke[f];
+            if (p.flags & CASTLE_ALL) p.flags &= p.crevoke[f];
             break;
         case KING: {
-            p.kingpos[c] = p.kingpos[c] == f ? t : f;
             p.flags &= ~(0x140 << c);
+            if (m & PROMOTION_FIELD) {  // a king's word: only the Chess960 castling has it
+                const int to = castleKingTo(f, t);
+                p.kingpos[c] = p.kingpos[c] == f ? to : f;
+                p.hashb ^= toggleRookCastle(p, f, t, c);
+                break;
+            }
+            p.kingpos[c] = p.kingpos[c] == f ? t : f;
             if (((f ^ t) & 3) == 2) p.hashb ^= toggleCastlingRook(p, t, c);
             break;
         }
@@ -88,7 +106,10 @@ void takeBack(Position& p, Move m, int c) {
     if (q) toggleCaptured(p, f, t, q, c, key);
     if (piece == KING) {
         p.kingpos[c] = f;
-        if (((f ^ t) & 3) == 2) key ^= toggleCastlingRook(p, t, c);
+        if (m & PROMOTION_FIELD)
+            key ^= toggleRookCastle(p, f, t, c);
+        else if (((f ^ t) & 3) == 2)
+            key ^= toggleCastlingRook(p, t, c);
     } else if (piece == PAWN && ((f ^ t) & 8) && ((t & 0x38) == 0 || (t & 0x38) == 0x38)) {
         const int r = PROM(m);
         p.pieceb[PAWN] ^= BIT[t];

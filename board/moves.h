@@ -19,6 +19,19 @@ inline int CAP(Move m) { return (m >> 19) & 7; }
 inline Move makeMove(int from, int to, int prom, int piece, int side, int cap) {
     return static_cast<Move>(from | to << 6 | prom << 12 | piece << 15 | side << 18 | cap << 19);
 }
+// A castling by Chess960 rules is the king's word with its rook's square as
+// the target and the king's code in the promotion field, which no pawn move
+// has ("the king takes its own rook"). Castling of normal chess stays the
+// king's two-file step.
+constexpr Move ROOK_CASTLE = static_cast<Move>(KING) << 12;
+constexpr Move PROMOTION_FIELD = 7u << 12;
+inline bool isRookCastle(Move m) { return PROM(m) == KING; }
+// The piece a pawn becomes, 0 for none (and for a castling).
+inline int promotedTo(Move m) { return isRookCastle(m) ? 0 : PROM(m); }
+// Where the king on king and its rook on rook go when they castle: the g-
+// and f-file when the rook stands on the king side, else the c- and d-file.
+inline int castleKingTo(int king, int rook) { return (king & 0x38) + (rook > king ? 6 : 2); }
+inline int castleRookTo(int king, int rook) { return (king & 0x38) + (rook > king ? 5 : 3); }
 constexpr int MOVE_BITS = 22;
 constexpr Move MOVE_MASK = (1u << MOVE_BITS) - 1;
 
@@ -40,8 +53,12 @@ inline void restoreFromRecord(Position& p, uint64_t r) {
 
 constexpr int DRAW_NONE = 0, DRAW_REPETITION = 1, DRAW_FIFTY = 2, DRAW_MATERIAL = 3;
 
+// The keys of the rooks the rights held belong to, where they are off the
+// corners (Chess960); 0 in normal chess.
+inline u64 rookKey(const Position& p) { return p.rookKeys[(p.flags >> 6) & 15]; }
+
 inline u64 repetitionKey(const Position& p, int side) {
-    return p.hashb ^ hashxor[KEY_STATE_WHITE + 2048 * side + p.flags];
+    return p.hashb ^ hashxor[KEY_STATE_WHITE + 2048 * side + p.flags] ^ rookKey(p);
 }
 
 void move(Position& p, Move m, int c);

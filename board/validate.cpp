@@ -43,10 +43,20 @@ const char* positionProblem(const Position& p) {
     if (p.mat != materialFromScratch(p)) return "mat differs from the material on the board";
     if (p.hashb != hashFromScratch(p)) return "hashb differs from the key of the board";
     if (flags & ~0x3ff) return "flags above bit 9";
-    if ((flags & CASTLE_WK) && !(has(4, KING, WHITE) && has(7, ROOK, WHITE))) return "K right without king and rook";
-    if ((flags & CASTLE_WQ) && !(has(4, KING, WHITE) && has(0, ROOK, WHITE))) return "Q right without king and rook";
-    if ((flags & CASTLE_BK) && !(has(60, KING, BLACK) && has(63, ROOK, BLACK))) return "k right without king and rook";
-    if ((flags & CASTLE_BQ) && !(has(60, KING, BLACK) && has(56, ROOK, BLACK))) return "q right without king and rook";
+    if (p.chess960) {
+        for (int i = 0; i < CASTLE_RIGHTS; i++) {
+            if (!(flags & (CASTLE_WK << i))) continue;
+            const Castling& rule = p.castle[i];
+            const int c = i & 1, from = rule.move & 63;
+            if (!rule.move || !has(from, KING, c) || !has(rule.rook, ROOK, c) || (from & 0x38) != (c ? 56 : 0))
+                return "Chess960 right without king and rook";
+        }
+    } else {
+        if ((flags & CASTLE_WK) && !(has(4, KING, WHITE) && has(7, ROOK, WHITE))) return "K right without king and rook";
+        if ((flags & CASTLE_WQ) && !(has(4, KING, WHITE) && has(0, ROOK, WHITE))) return "Q right without king and rook";
+        if ((flags & CASTLE_BK) && !(has(60, KING, BLACK) && has(63, ROOK, BLACK))) return "k right without king and rook";
+        if ((flags & CASTLE_BQ) && !(has(60, KING, BLACK) && has(56, ROOK, BLACK))) return "q right without king and rook";
+    }
     const int ep = flags & EP_MASK;
     if (ep) {
         // Rank 3 behind a white pawn on rank 4, rank 6 behind a black one on 5.

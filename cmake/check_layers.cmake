@@ -3,8 +3,15 @@
 # is no subsystem. LAYERS lists the floors from the bottom up, separated by
 # commas; subsystems that share a floor are joined by "+". The tests,
 # benchmarks and fuzz targets sit above them all.
+#
+# Every form of include counts: quotes or angle brackets, blanks before and
+# after the "#", paths through "./" and "../", and the files of subfolders,
+# which belong to their subsystem. An include names a file of the tree when
+# that file exists, from the root or from the including file's folder;
+# anything else (<cstdio>, <sys/time.h>) is the system's.
 cmake_minimum_required(VERSION 3.16)
 string(REPLACE "," ";" floors "${LAYERS}")
+get_filename_component(root "${ROOT}" ABSOLUTE)
 # floor_of_<folder>: the index of its floor.
 set(index 0)
 set(folders "")
@@ -17,22 +24,43 @@ foreach(floor ${floors})
   math(EXPR index "${index} + 1")
 endforeach()
 
+set(include_line "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]")
 set(failures "")
 foreach(folder ${folders})
-  file(GLOB sources "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
+  file(GLOB_RECURSE sources "${root}/${folder}/*.h" "${root}/${folder}/*.hpp" "${root}/${folder}/*.cpp"
+       "${root}/${folder}/*.cc" "${root}/${folder}/*.inc")
   foreach(src ${sources})
-    file(STRINGS "${src}" includes REGEX "^#include \"[a-z_]+/[^\"]+\"")
+    get_filename_component(here "${src}" DIRECTORY)
+    file(STRINGS "${src}" includes REGEX "${include_line}")
     foreach(inc ${includes})
-      string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" target "${inc}")
+      string(REGEX REPLACE "${include_line}.*" "\\1" path "${inc}")
+      # The file it names: from the including file's folder first (as the
+      # compiler looks for a quoted name), then from the root.
+      set(target "")
+      foreach(base "${here}" "${root}")
+        get_filename_component(candidate "${path}" ABSOLUTE BASE_DIR "${base}")
+        if(target STREQUAL "" AND EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
+          set(target "${candidate}")
+        endif()
+      endforeach()
+      if(target STREQUAL "")
+        continue()
+      endif()
+      file(RELATIVE_PATH rel_target "${root}" "${target}")
+      string(REGEX REPLACE "/.*" "" target_folder "${rel_target}")
       set(ok FALSE)
-      if(target STREQUAL folder)
+      if(rel_target MATCHES "^\\.\\./")
+        # Outside the tree: the system's.
         set(ok TRUE)
-      elseif(DEFINED floor_of_${target} AND floor_of_${target} LESS floor_of_${folder})
+      elseif(target_folder STREQUAL folder)
+        set(ok TRUE)
+      elseif(DEFINED floor_of_${target_folder} AND floor_of_${target_folder} LESS floor_of_${folder})
         set(ok TRUE)
       endif()
       if(NOT ok)
-        file(RELATIVE_PATH rel "${ROOT}" "${src}")
-        list(APPEND failures "${rel}: ${inc}")
+        file(RELATIVE_PATH rel "${root}" "${src}")
+        string(STRIP "${inc}" shown)
+        list(APPEND failures "${rel}: ${shown}")
       endif()
     endforeach()
   endforeach()

@@ -1,4 +1,5 @@
-// FEN set-up, then every move list of the position and one ply below it:
+// FEN set-up, as normal chess and as Chess960, then every move list of the
+// position and one ply below it:
 // each generated move must be a move of the side to move that leaves its king
 // safe, appear once, and be taken back to the board it was made on; the
 // capture and quiet stages must add up to the full list in its order; the
@@ -109,16 +110,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t n = std::min(size, sizeof(text) - 1);
     std::memcpy(text, data, n);
     text[n] = 0;
-    // Each input starts from the same position, so a finding replays alone.
-    if (_parse_fen(game, sfen) != FEN_OK) finding("the start position is refused");
-    const Board start = board(game);
-    if (_parse_fen(game, text) != FEN_OK) {
-        if (!(board(game) == start)) finding("a refused position changed the board");
-        return 0;
+    for (const bool chess960 : {false, true}) {
+        // Each input starts from the same position, so a finding replays alone.
+        if (_parse_fen(game, sfen) != FEN_OK) finding("the start position is refused");
+        const Board start = board(game);
+        if (_parse_fen(game, text, chess960) != FEN_OK) {
+            if (!(board(game) == start)) finding("a refused position changed the board");
+            continue;
+        }
+        requireValid(game, "after set-up");
+        const Board before = board(game);
+        walk(game, game.onmove, 0, 2);
+        if (!(board(game) == before)) finding("the walk changed the board");
     }
-    requireValid(game, "after set-up");
-    const Board before = board(game);
-    walk(game, game.onmove, 0, 2);
-    if (!(board(game) == before)) finding("the walk changed the board");
     return 0;
 }

@@ -5,10 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "board/attacks.h"
-#include "board/bitboard.h"
-#include "board/keys.h"
 #include "board/validate.h"
+#include "search/startup.h"
 #include "search/tt.h"
 
 namespace kelvaris_fuzz {
@@ -17,11 +15,7 @@ using namespace kelvaris;
 
 inline void initEngine() {
     if (!std::freopen("/dev/null", "w", stdout)) std::abort();
-    _init_bittables();
-    _init_hashxor();
-    clearTables();
-    _init_attacks();
-    _init_mobility();
+    _init_engine();
 }
 
 [[noreturn]] inline void finding(const char* what) {

@@ -60,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     session = new (sessionStore) XboardSession(game, book, settings);
     std::memset(&game.ordering, 0, sizeof(game.ordering));
     newXboardGame(*session);
+    // Either search, as the command line may choose it: the first byte's lowest bit.
+    settings.search = size && (data[0] & 1) ? SearchProfile::Extended : SearchProfile::Classic;
     requireValid(game.pos, "after the new game");
     feed().start(data, size, MAX_LINES, keepMachine);
     mainLoop(*session, "");

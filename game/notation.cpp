@@ -30,7 +30,28 @@ static int ismove(Move m, int target, int origin, int piece, int promotion, char
     return 1;
 }
 
+// With m: m if it fits, else 0. Without: the first legal move of side in
+// generation order that fits, else 0.
+template <class Fits>
+static int fittingMove(Position& p, int side, Move m, Fits fits) {
+    if (m) return fits(m) ? static_cast<int>(m) : 0;
+    Move list[MAX_MOVES];
+    const int n = generateLegal(p, side, list);
+    for (int i = 0; i < n; i++)
+        if (fits(list[i])) return static_cast<int>(list[i]);
+    return 0;
+}
+
+// Chess960: "O-O" and "O-O-O" are the castlings with the rook on the king's
+// or the queen's side of the king, whatever the squares.
+static int parseRookCastle(Position& p, const char* text, int side, Move m) {
+    const bool queenSide = std::strncmp(text, "O-O-O", 5) == 0;
+    return fittingMove(p, side, m,
+                       [&](Move c) { return isRookCastle(c) && ONMV(c) == side && (TO(c) < FROM(c)) == queenSide; });
+}
+
 int parseMove(Position& p, char* text, int side, Move m) {
+    if (p.chess960 && std::strncmp(text, "O-O", 3) == 0) return parseRookCastle(p, text, side, m);
     if (std::strncmp(text, "O-O-O", 5) == 0)
         std::memcpy(text, side == WHITE ? "Kc1" : "Kc8", 4);
     else if (std::strncmp(text, "O-O", 3) == 0)
@@ -75,17 +96,15 @@ int parseMove(Position& p, char* text, int side, Move m) {
         promotion = pieceOfLetter(c[2]);
     }
 
-    // Coordinates alone leave the piece open; with a letter it must be that piece.
+    // Coordinates alone leave the piece open; with a letter it must be that
+    // piece. A Chess960 castling has coordinates (the king takes its own
+    // rook) but no short form other than "O-O" and "O-O-O".
     const bool checkPiece = lettered && origin >= 0;
     auto fits = [&](Move cand) {
-        return ismove(cand, target, origin, piece, promotion, hint) && (!checkPiece || PIECE(cand) == piece);
+        return ismove(cand, target, origin, piece, promotion, hint) && (!checkPiece || PIECE(cand) == piece) &&
+               (origin >= 0 || !isRookCastle(cand));
     };
-    if (m) return fits(m) ? static_cast<int>(m) : 0;
-    Move list[MAX_MOVES];
-    const int n = generateLegal(p, side, list);
-    for (int i = 0; i < n; i++)
-        if (fits(list[i])) return static_cast<int>(list[i]);
-    return 0;
+    return fittingMove(p, side, m, fits);
 }
 
 Move parseCoordinate(Position& p, const char* text, int side) {
@@ -104,7 +123,7 @@ Move parseCoordinate(Position& p, const char* text, int side) {
     Move list[MAX_MOVES];
     const int n = generateLegal(p, side, list);
     for (int i = 0; i < n; i++)
-        if (FROM(list[i]) == from && TO(list[i]) == to && PROM(list[i]) == promotion) return list[i];
+        if (FROM(list[i]) == from && TO(list[i]) == to && promotedTo(list[i]) == promotion) return list[i];
     return 0;
 }
 
@@ -113,14 +132,19 @@ char* moveText(Move m, char* out) {
     out[1] = static_cast<char>('1' + rankOf(FROM(m)));
     out[2] = static_cast<char>('a' + fileOf(TO(m)));
     out[3] = static_cast<char>('1' + rankOf(TO(m)));
-    out[4] = PROM(m) ? static_cast<char>(pieceChar[PROM(m)] + 32) : 0;
+    out[4] = promotedTo(m) ? static_cast<char>(pieceChar[promotedTo(m)] + 32) : 0;
     out[5] = 0;
     return out;
 }
 
+char* xboardMoveText(Move m, char* out) {
+    if (isRookCastle(m)) return std::strcpy(out, TO(m) > FROM(m) ? "O-O" : "O-O-O");
+    return moveText(m, out);
+}
+
 void displaym(Move m) {
     char text[6];
-    std::fputs(moveText(m, text), stdout);
+    std::fputs(xboardMoveText(m, text), stdout);
 }
 
 }  // namespace kelvaris

@@ -177,10 +177,38 @@ static KELVARIS_ALWAYS_INLINE void capsStage(Position& p, int c, int k, u64 pin,
 
 void generateCaps(Position& p, u64, int c, int k, u64 pin, Move* list, int* n) { capsStage<false>(p, c, k, pin, list, n, nullptr); }
 
+// The Chess960 castling of c with the rook on sq, if it is legal here (a
+// rook has at most one, on its side of the king), else 0. Every square of
+// both paths must be empty but for the king and the rook, and the king must
+// not cross or land on an attacked square; these are tested with the king
+// and the rook off the board, since a rook that leaves can open a line onto
+// the king's new square. A castling rook pinned on its rank can never castle
+// (the pinner stands next to the king's new square), so only free rooks ask.
+// One function for every kind of list, out of line: normal chess never
+// calls it.
+__attribute__((noinline)) static Move castling960(Position& p, int sq, int c, u64 o) {
+    for (int i = c; i < CASTLE_RIGHTS; i += 2) {
+        const Castling& rule = p.castle[i];
+        if (!(p.flags & (CASTLE_WK << i)) || rule.rook != sq) continue;
+        if (o & rule.empty) return 0;
+        const u64 both = BIT[p.kingpos[c]] | BIT[sq];
+        p.colorb[c] ^= both;
+        bool safe = true;
+        for (u64 b = rule.path; b && safe;) safe = !battacked(p, pullLsb(&b), c);
+        p.colorb[c] ^= both;
+        return safe ? rule.move : 0;
+    }
+    return 0;
+}
+
 // Castling after the moves of the rook on sq; rook and king stand on their
 // squares whenever the right is still set.
 template <class List>
 static KELVARIS_ALWAYS_INLINE void castlingFor(Position& p, int sq, int c, u64 o, List* list, int* n) {
+    if (p.chess960) {
+        if (const Move m = castling960(p, sq, c, o)) addMove(list, n, m);
+        return;
+    }
     const int fl = p.flags;
     const Move kw = pieceWord(c == WHITE ? 4 : 60, KING, c);
     if (c == WHITE) {

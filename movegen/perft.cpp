@@ -21,7 +21,7 @@ struct Walk {
 static void printDivideLine(Move m, uint64_t leaves) {
     std::printf("%c%c%c%c", 'a' + (FROM(m) & 7), '1' + ((FROM(m) >> 3) & 7), 'a' + (TO(m) & 7),
                 '1' + ((TO(m) >> 3) & 7));
-    if (PROM(m)) std::printf("%c", pieceChar[PROM(m)] + 32);
+    if (promotedTo(m)) std::printf("%c", pieceChar[promotedTo(m)] + 32);
     std::printf(" %llu\n", static_cast<unsigned long long>(leaves));
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/debug_log.h"
 #include "platform/output.h"
 
 #if !defined(__EMSCRIPTEN__)
@@ -51,6 +52,7 @@ struct StoredLine {
     size_t start;     // in Store::text, where it ends with a 0
     bool tooLong;     // refused: no text kept
     bool taken;
+    bool logged;      // in the debug log, once the engine has seen it
 };
 
 // Everything the input keeps, shared by the reader thread and the engine's
@@ -142,7 +144,7 @@ static void endLine(Store& s) {
         s.text.pop_back();
         n--;
     }
-    StoredLine l{s.partial, false, false};
+    StoredLine l{s.partial, false, false, false};
     if (n > static_cast<size_t>(INPUT_LINE_LIMIT)) {
         l.tooLong = true;
         s.text.resize(s.partial);
@@ -164,7 +166,7 @@ static void absorb(Store& s, const char* bytes, size_t n) {
         if (s.skipping) {
             if (nl) {
                 s.skipping = false;
-                s.lines.push_back(StoredLine{s.partial, true, false});
+                s.lines.push_back(StoredLine{s.partial, true, false, false});
                 s.completed++;
             }
         } else {
@@ -185,7 +187,7 @@ static void absorb(Store& s, const char* bytes, size_t n) {
 
 static void endInput(Store& s) {
     if (s.skipping) {
-        s.lines.push_back(StoredLine{s.partial, true, false});
+        s.lines.push_back(StoredLine{s.partial, true, false, false});
         s.completed++;
     } else if (s.text.size() > s.partial)
         endLine(s);
@@ -257,12 +259,15 @@ static void awaitInput(Store& s, Guard& g) {
     pull(s, g, true);
 }
 
-static LineStatus copyLine(const Store& s, const StoredLine& l, char* buf) {
+static LineStatus copyLine(const Store& s, StoredLine& l, char* buf) {
     if (l.tooLong) {
         buf[0] = 0;
         return LINE_TOO_LONG;
     }
     std::strcpy(buf, lineText(s, l));
+    // Logged as the engine first sees it, looked at or read.
+    if (!l.logged) logInputLine(buf);
+    l.logged = true;
     return LINE_OK;
 }
 
@@ -356,6 +361,11 @@ bool inputEnding() {
         pull(s, g, false);
     }
     return s.ending.load(std::memory_order_relaxed);
+}
+
+bool readingStandardInput() {
+    const Store& s = store();
+    return s.threaded || !s.source;
 }
 
 void setInputSource(InputSource source) {

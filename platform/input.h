@@ -67,5 +67,7 @@ bool inputEnding();
 // read before; never once the reader thread runs.
 using InputSource = int (*)(char* buf, int size, bool wait);
 void setInputSource(InputSource source);
+// No source has been set: the lines come from the process's standard input.
+bool readingStandardInput();
 
 }  // namespace kelvaris

@@ -114,6 +114,10 @@ uint64_t physicalMemory() {
 #endif
 }
 
+static int blocksInUse;
+
+int largeBlocksInUse() { return blocksInUse; }
+
 void* allocateLarge(size_t bytes) {
     if (bytes == 0) return nullptr;
     // The system may promise more than it has and fail only when the
@@ -123,10 +127,14 @@ void* allocateLarge(size_t bytes) {
 #if defined(_WIN32)
     // Committed pages read as zeros and are backed when touched.
     void* block = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    if (block) startBacking(block, bytes);
+    if (!block) return nullptr;
+    blocksInUse++;
+    startBacking(block, bytes);
     return block;
 #elif defined(__EMSCRIPTEN__)
-    return std::calloc(bytes, 1);
+    void* block = std::calloc(bytes, 1);
+    if (block) blocksInUse++;
+    return block;
 #else
     // Anonymous pages read as zeros until written. Mapped with room to
     // spare, then trimmed to an aligned block.
@@ -140,6 +148,7 @@ void* allocateLarge(size_t bytes) {
     if (head) munmap(p, head);
     if (tail) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
     void* block = reinterpret_cast<void*>(aligned);
+    blocksInUse++;
 #if defined(MADV_HUGEPAGE)
     madvise(block, bytes, MADV_HUGEPAGE);  // only a hint
 #endif
@@ -150,6 +159,7 @@ void* allocateLarge(size_t bytes) {
 
 void freeLarge(void* block, size_t bytes) {
     if (!block) return;
+    blocksInUse--;
     stopBackingOf(block);
 #if defined(_WIN32)
     (void)bytes;

@@ -14,6 +14,8 @@ namespace kelvaris {
 // of the block's contents changes by that.
 void* allocateLarge(size_t bytes);
 void freeLarge(void* block, size_t bytes);
+// The blocks allocated and not yet freed.
+int largeBlocksInUse();
 // Stops the helpers that back a block's pages: the process is ending, and
 // every page they back would have to be handed back first.
 void endBacking();

@@ -1,10 +1,15 @@
 #include "search/iterate.h"
 
+#include <cstring>
+
 #include "movegen/generate.h"
 #include "platform/clock.h"
 #include "search/search.h"
+#include "search/xtable.h"
 
 namespace kelvaris {
+
+unsigned xAge = 0;
 
 void newSearch(SearchThread& t) {
     t.value[0] = 0;
@@ -13,8 +18,45 @@ void newSearch(SearchThread& t) {
     t.evals = 0;
     t.nodes = 0;
     t.qnodes = 0;
+    std::memset(&t.ext, 0, sizeof(t.ext));
+    t.rootValue = 0;
+    t.doneDepth = 0;
     publishCounts(t);
 }
+
+template <SearchProfile P>
+int searchIteration(SearchThread& t, u64 ch) {
+    if constexpr (has<P>(X_ASPIRATION)) {
+        // A window around the last value; widened on the side it fails.
+        const int last = t.rootValue;
+        if (t.iter >= 5 && last > -XMATE && last < XMATE) {
+            int delta = 18, alpha = last - delta, beta = last + delta;
+            for (;;) {
+                const int length = t.pvlength[0];
+                const int v = search<P>(t, ch, t.onmove, t.iter, 0, alpha, beta, 1, 0);
+                if (aborted(t)) return v;
+                if (v <= alpha) {
+                    // The line stands as it was: nothing reached alpha.
+                    t.pvlength[0] = length;
+                    beta = (alpha + beta) / 2;
+                    alpha = v - delta < -INF ? -INF : v - delta;
+                } else if (v >= beta) {
+                    beta = v + delta > INF ? INF : v + delta;
+                } else {
+                    return v;
+                }
+                delta += delta;
+                if (delta > 600) {
+                    alpha = -INF;
+                    beta = INF;
+                }
+            }
+        }
+    }
+    return search<P>(t, ch, t.onmove, t.iter, 0, -INF, INF, 1, 0);
+}
+template int searchIteration<SearchProfile::Classic>(SearchThread&, u64);
+template int searchIteration<SearchProfile::Extended>(SearchThread&, u64);
 
 // The root moves a search of several lines may choose from.
 static int rootMoveCount(SearchThread& t, const SearchLimits& limits) {
@@ -27,10 +69,10 @@ static int rootMoveCount(SearchThread& t, const SearchLimits& limits) {
 }
 
 static void keepLine(RootLine& line, const SearchThread& t, int value, bool cut) {
-    line.length = t.pvlength[0];
-    for (int i = 0; i < line.length; i++) line.pv[i] = t.pv[0][i];
+    copyMainLine(line, t);
     line.value = value;
     line.lowerBound = cut;
+    line.upperBound = false;
 }
 
 // One iteration of a search of several lines: line k without the first
@@ -42,6 +84,7 @@ static int searchLines(SearchThread& t, u64 ch, int wanted) {
     int done = 0;
     for (int k = 0; k < wanted; k++) {
         if (k < t.lineCount) followLine(t, lines[k]);
+        t.rootMovesSearched = 0;  // numbered within the line
         t.excludedCount = k;
         for (int i = 0; i < k; i++) t.excluded[i] = lines[i].pv[0];
         const int v = search<P>(t, ch, t.onmove, t.iter, 0, -INF, INF, 1, 0);
@@ -69,10 +112,10 @@ static int searchLines(SearchThread& t, u64 ch, int wanted) {
 }
 
 template <SearchProfile P>
-static int iterate(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* host) {
+static int iterate(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* host, uint64_t nodeShare) {
     t.limits = &limits;
     t.host = host;
-    t.nodeLimit = limits.nodes ? limits.nodes : ~0ULL;
+    t.nodeLimit = nodeShare ? nodeShare : ~0ULL;
     const int depthLimit = clampDepth(limits.depth);
     int wanted = limits.multiPv < 1 ? 1 : (limits.multiPv > MAX_MULTIPV ? MAX_MULTIPV : limits.multiPv);
     if (wanted > 1) {
@@ -86,7 +129,7 @@ static int iterate(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* ho
         t.seldepth = 0;
         t.rootMovesSearched = 0;
         if (wanted == 1) {
-            t.value[t.iter] = search<P>(t, ch, t.onmove, t.iter, 0, -INF, INF, 1, 0);
+            t.value[t.iter] = searchIteration<P>(t, ch);
             if (t.pvlength[0] > 0) {
                 keepLine(t.lines[0], t, t.value[t.iter], aborted(t));
                 t.lineCount = 1;
@@ -102,6 +145,10 @@ static int iterate(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* ho
         }
         if (t.pvlength[0] > 0 && host && host->iterationReport(t, elapsed)) break;
         const int v = t.value[t.iter];
+        if (!aborted(t)) {
+            t.rootValue = v;
+            t.doneDepth = t.iter;
+        }
         if (limits.mate > 0 && !aborted(t) && v >= INF - (2 * limits.mate - 1)) break;
         if (!limits.nostop) {
             if (t.iter >= INF - v) break;  // a mate within the searched depth
@@ -109,14 +156,18 @@ static int iterate(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* ho
         }
         if (aborted(t)) break;
     }
+    // An iteration stopped before its first root move leaves the line of the
+    // one before: the move played and the reply expected are that line's.
+    if (t.pvlength[0] == 0 && t.lineCount > 0) followLine(t, t.lines[0]);
     t.host = nullptr;
     t.limits = nullptr;
     return elapsed;
 }
 
-int think(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* host) {
-    if (limits.profile == SearchProfile::Extended) return iterate<SearchProfile::Extended>(t, ch, limits, host);
-    return iterate<SearchProfile::Classic>(t, ch, limits, host);
+int think(SearchThread& t, u64 ch, SearchLimits& limits, SearchHost* host, uint64_t nodeShare) {
+    if (limits.profile == SearchProfile::Extended)
+        return iterate<SearchProfile::Extended>(t, ch, limits, host, nodeShare);
+    return iterate<SearchProfile::Classic>(t, ch, limits, host, nodeShare);
 }
 
 }  // namespace kelvaris

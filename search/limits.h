@@ -11,6 +11,8 @@ namespace kelvaris {
 constexpr int MAX_SEARCH_DEPTH = 63;
 constexpr int MAX_ROOT_MOVES = 256;
 constexpr int MAX_MULTIPV = 32;
+// The longest mate, in moves, that a search to MAX_SEARCH_DEPTH can find.
+constexpr int MAX_MATE_MOVES = (MAX_SEARCH_DEPTH + 1) / 2;
 // A limit no clock reaches.
 constexpr uint64_t NO_TIME_LIMIT = ~0ULL >> 1;
 // Kept back from a fixed time per move (milliseconds).
@@ -19,7 +21,7 @@ constexpr uint64_t FIXED_TIME_RESERVE_MS = 150;
 struct SearchLimits {
     int depth = MAX_SEARCH_DEPTH;           // iterations, 1..63
     uint64_t nodes = 0;                     // nodes of search and quiescence, 0: no limit
-    int mate = 0;                           // moves: stop at a mate found this near, 0: none
+    int mate = 0;                           // moves, 1..MAX_MATE_MOVES: stop at a mate found this near, 0: none
     uint64_t searchtime = NO_TIME_LIMIT;    // soft limit, ms: no new iteration after half of it
     uint64_t maxtime = NO_TIME_LIMIT;       // hard limit, ms
     uint64_t starttime = 0;                 // when the clock of this budget started, ms
@@ -29,6 +31,9 @@ struct SearchLimits {
     // A time per move: the search uses all of it, ending mid-iteration at
     // the limit, instead of starting no iteration after half of it.
     bool fixedTime = false;
+    // The main thread searches alone, whatever the number of threads, as a
+    // strength level was measured.
+    bool mainThreadOnly = false;
     int multiPv = 1;                        // lines searched and reported, 1..MAX_MULTIPV
     int rootMoveCount = 0;                  // 0: every legal move
     SearchProfile profile = SearchProfile::Classic;

@@ -16,12 +16,13 @@ struct Ordering {
     int32_t history[HISTORY_SIZE];
 };
 
-// Chooses among list[i..n-1] the move taking the most valuable piece; the
-// chosen slot gets list[i].
-inline Move qpick(Move* list, int n, int i) {
-    int best = i, bestValue = pval[CAP(list[i])];
+// Chooses among list[i..n-1] the move of the highest score, the first of
+// equal scores; the chosen slot gets list[i].
+template <class Score>
+inline Move pickBy(Move* list, int n, int i, Score score) {
+    int best = i, bestValue = score(list[i]);
     for (int j = i + 1; j < n; j++) {
-        const int v = pval[CAP(list[j])];
+        const int v = score(list[j]);
         if (v > bestValue) {
             bestValue = v;
             best = j;
@@ -30,6 +31,12 @@ inline Move qpick(Move* list, int n, int i) {
     const Move m = list[best];
     if (best != i) list[best] = list[i];
     return m;
+}
+
+// Chooses among list[i..n-1] the move taking the most valuable piece; the
+// chosen slot gets list[i].
+inline Move qpick(Move* list, int n, int i) {
+    return pickBy(list, n, i, [](Move m) { return pval[CAP(m)]; });
 }
 
 // Among list[i..n-1] the move with the highest history count, the first of

@@ -14,17 +14,21 @@ constexpr int MAX_THREADS = 64;
 SearchThread& mainThread();
 
 // Makes the pool n threads (clamped to 1..MAX_THREADS; 1 in builds without
-// threads). Never while a search runs. Returns the number now running.
+// threads). Returns the number now running: the old number when the system
+// refuses a thread, and when a search is under way (a fault of the caller,
+// asserted in debug builds).
 int setThreadCount(int n);
 // MAX_THREADS, or 1 in builds without threads.
 int maxThreadCount();
 // The threads that search now, the main one included.
 int threadCount();
+// searchRoot is running: the threads and the tables must stay as they are.
+bool searchUnderWay();
 
 // Searches root within limits: the main thread starts from the ordering
 // memory given and leaves its own in it when it is done; the helpers start
 // from the same, search until the main thread stops and are idle again when
-// this returns. Returns the milliseconds elapsed at the main thread's last
+// this returns; with limits.mainThreadOnly they stay idle. Returns the milliseconds elapsed at the main thread's last
 // iteration; the result is in mainThread().
 int searchRoot(const Position& root, Ordering& ordering, SearchLimits& limits, SearchHost* host);
 

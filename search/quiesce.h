@@ -1,5 +1,6 @@
 // Resolving captures before a position is scored.
 #pragma once
+#include "eval/tuned.h"
 #include "search/thread.h"
 
 namespace kelvaris {
@@ -11,11 +12,17 @@ constexpr int QUIESCE_MARGIN = 200;
 // evaluation.
 int staticScore(SearchThread& t, int side);
 
-// The static score a profile's search works with: the one place where the
-// extended search may take an evaluation of its own.
+// The static score a profile's search works with, counted as one
+// evaluation: the classic search's is the classic evaluation plus material;
+// the extended search's is the tuned evaluation, which scores material itself.
 template <SearchProfile P>
 inline int evaluate(SearchThread& t, int side) {
-    return staticScore(t, side);
+    if constexpr (P == SearchProfile::Extended) {
+        t.evals++;
+        return evalTuned(t, side);
+    } else {
+        return staticScore(t, side);
+    }
 }
 
 template <SearchProfile P = SearchProfile::Classic>

@@ -43,6 +43,25 @@ struct RootLine {
     int length;
     int value;
     bool lowerBound;  // its iteration was cut short
+    // The value is at most this: a search that failed low in a window
+    // around the last value and stopped before it searched again.
+    bool upperBound;
+};
+
+// What only the extended search keeps: quiet-move history by side and
+// squares and capture history by piece, target and victim, both pulled
+// toward zero as they grow (so they follow the search instead of saturating),
+// the reply that refuted each move, and per ply the static evaluation, the
+// move played and the move a singular test leaves out. A thread keeps it
+// from search to search.
+constexpr int HISTORY_MAX = 16384;
+struct ExtendedMemory {
+    int16_t history[2][4096];
+    int16_t captureHistory[8][64][8];
+    Move counter[8][64];
+    int eval[MAX_PLY];
+    Move played[MAX_PLY];
+    Move excluded[MAX_PLY];
 };
 
 struct SearchThread : Position, Ordering {
@@ -64,6 +83,9 @@ struct SearchThread : Position, Ordering {
     int excludedCount = 0;
     Move excluded[MAX_MULTIPV];
     RootLine lines[MAX_MULTIPV];
+    ExtendedMemory ext;
+    int rootValue = 0;                  // of the last completed iteration
+    int doneDepth = 0;                  // the last completed iteration
     std::atomic<int> sabort{0};         // the search must stop and unwind
     bool mainThread = true;             // polls the clock and the input; helpers never do
     uint64_t nodeLimit = ~0ULL;         // nodes + qnodes at which this thread stops
@@ -90,6 +112,19 @@ inline void publishCounts(SearchThread& t) {
 inline NodeCounts publishedCounts(const SearchThread& t) {
     return {t.seenNodes.load(std::memory_order_relaxed), t.seenQnodes.load(std::memory_order_relaxed),
             t.seenEvals.load(std::memory_order_relaxed)};
+}
+
+inline bool sameLine(const RootLine& a, const RootLine& b) {
+    if (a.length != b.length) return false;
+    for (int i = 0; i < a.length; i++)
+        if (a.pv[i] != b.pv[i]) return false;
+    return true;
+}
+
+// Copies the thread's principal variation, as it stands, into line.
+inline void copyMainLine(RootLine& line, const SearchThread& t) {
+    line.length = t.pvlength[0];
+    for (int i = 0; i < line.length; i++) line.pv[i] = t.pv[0][i];
 }
 
 // Makes line the thread's principal variation.

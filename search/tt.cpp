@@ -1,9 +1,14 @@
 #include "search/tt.h"
 
+#include <atomic>
+#include <cassert>
+#include <system_error>
 #include <thread>
 
+#include "platform/cores.h"
 #include "platform/input.h"
 #include "platform/memory.h"
+#include "search/pool.h"
 
 namespace kelvaris {
 
@@ -22,6 +27,8 @@ static u64 moveEntriesFor(int64_t mb) {
 }
 
 bool setHashSize(int64_t mb) {
+    assert(!searchUnderWay() && "the tables change between searches");
+    if (searchUnderWay()) return false;
     mb = mb < MIN_HASH_MB ? MIN_HASH_MB : (mb > MAX_HASH_MB ? MAX_HASH_MB : mb);
     const u64 dp = moveEntriesFor(mb), db = dp / 2;
     const u64 bytes = (db + dp) * sizeof(Entry);
@@ -46,47 +53,58 @@ int64_t hashSizeMb() { return sizeMb; }
 // Entries cleared by hand between two looks at the input: a few milliseconds.
 constexpr u64 CLEAR_STEP = u64{1} << 20;
 
-// Clears the steps of both tables' entries (as one range) that are left,
-// taking them one at a time; the one that listens stops them all when
-// "quit" or the end of input comes.
-static void clearSteps(std::atomic<u64>* nextStep, std::atomic<bool>* stop, bool listens) {
+// The steps of both tables' entries (as one range) that are left, for the
+// threads that clear them to take one at a time; the one that listens
+// stops them all when "quit" or the end of input comes.
+struct ClearSteps {
+    std::atomic<u64> next{0};
+    std::atomic<bool> stop{false};
+};
+
+static void clearSteps(ClearSteps* steps, bool listens) {
     Entry* first = tables.db;
     const u64 n = tables.dbMask + 1 + tables.dpMask + 1;
     for (;;) {
-        const u64 from = nextStep->fetch_add(1, std::memory_order_relaxed) * CLEAR_STEP;
-        if (from >= n || stop->load(std::memory_order_relaxed)) return;
+        const u64 from = steps->next.fetch_add(1, std::memory_order_relaxed) * CLEAR_STEP;
+        if (from >= n || steps->stop.load(std::memory_order_relaxed)) return;
         const u64 to = n - from < CLEAR_STEP ? n : from + CLEAR_STEP;
         for (u64 i = from; i < to; i++) first[i].store(0, std::memory_order_relaxed);
-        if (listens && inputEnding()) stop->store(true, std::memory_order_relaxed);
+        if (listens && inputEnding()) steps->stop.store(true, std::memory_order_relaxed);
     }
 }
 
-void clearTables() {
+void clearTables(int workers) {
+    assert(!searchUnderWay() && "the tables change between searches");
+    if (searchUnderWay()) return;
     if (!block) {
         setHashSize(DEFAULT_HASH_MB);
         return;
     }
     // Where the system takes the pages back, that costs only the pages the
     // searches have touched.
-    if (zeroLarge(block, blockBytes)) return;
+    if (workers < 1 && zeroLarge(block, blockBytes)) return;
     // Written by hand. Left half done when the session ends, the tables
     // hold entries of earlier searches, as they always may.
-    std::atomic<u64> nextStep{0};
-    std::atomic<bool> stop{false};
-    unsigned workers = 1;
-#if !defined(__EMSCRIPTEN__)
+    ClearSteps steps;
+#if defined(__EMSCRIPTEN__)
+    workers = 1;
+#else
     // Beyond the default size, clearing on one core would take seconds.
-    if (blockBytes > (size_t{64} << 20)) {
-        workers = std::thread::hardware_concurrency();
-        if (workers > 16) workers = 16;
-        if (workers < 1) workers = 1;
+    if (workers < 1) workers = blockBytes > (size_t{64} << 20) ? usableCores() : 1;
+    if (workers > MAX_CLEAR_THREADS) workers = MAX_CLEAR_THREADS;
+    std::thread helpers[MAX_CLEAR_THREADS];
+    int started = 1;
+    for (; started < workers; started++) {
+        try {
+            helpers[started] = std::thread(clearSteps, &steps, false);
+        } catch (const std::system_error&) {
+            break;  // refused a thread: the others take its steps
+        }
     }
-    std::thread helpers[16];
-    for (unsigned w = 1; w < workers; w++) helpers[w] = std::thread(clearSteps, &nextStep, &stop, false);
 #endif
-    clearSteps(&nextStep, &stop, true);
+    clearSteps(&steps, true);
 #if !defined(__EMSCRIPTEN__)
-    for (unsigned w = 1; w < workers; w++) helpers[w].join();
+    for (int w = 1; w < started; w++) helpers[w].join();
 #endif
 }
 

@@ -12,20 +12,17 @@ namespace kelvaris {
 // from the clock, so that games differ.
 static uint64_t random;
 
-// Makes the line that begins with m the main thread's principal variation.
-static void playLine(SearchThread& t, Move m) {
-    for (int k = 0; k < t.lineCount; k++) {
-        if (t.lines[k].pv[0] == m) {
-            followLine(t, t.lines[k]);
-            return;
-        }
-    }
+// The main thread's line that begins with m, or nullptr.
+static const RootLine* lineOf(const SearchThread& t, Move m) {
+    for (int k = 0; k < t.lineCount; k++)
+        if (t.lines[k].pv[0] == m) return &t.lines[k];
+    return nullptr;
 }
 
 SearchOutcome launchSearch(Game& g, SearchLimits& limits, SearchHost* host, bool useBook,
                            const EngineSettings& settings) {
     const Strength& strength = settings.strength;
-    SearchOutcome out{0, false, false, 0};
+    SearchOutcome out{};
     limits.profile = settings.search;
     SearchThread& t = mainThread();
     newSearch(t);
@@ -53,14 +50,22 @@ SearchOutcome launchSearch(Game& g, SearchLimits& limits, SearchHost* host, bool
     out.searched = true;
     if (!random) random = (limits.starttime * 0x9e3779b97f4a7c15ULL) | 1;
     out.best = chooseMove(strength, t, gamePly, random);
-    if (out.best != t.pv[0][0]) playLine(t, out.best);
+    // The move chosen heads the main line: the reports and the reply expected
+    // are its line's.
+    if (const RootLine* line = lineOf(t, out.best)) {
+        out.line = *line;
+        out.depth = t.iter < limits.depth ? t.iter : clampDepth(limits.depth);
+        followLine(t, *line);
+    }
     // Stopped before any work was done, the line may be an earlier
     // search's: its move need not be legal here.
     const bool mayPlay = isLegalMove(p, out.best, p.onmove) &&
                          (!limits.rootMoveCount || isRootMove(limits, out.best));
     if (!mayPlay) {
         out.best = limits.rootMoveCount ? limits.rootMoves[0] : legal[0];
+        out.line.length = 0;
         t.pv[0][0] = out.best;
+        t.pvlength[0] = 1;
     }
     return out;
 }

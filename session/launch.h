@@ -13,14 +13,16 @@ struct SearchOutcome {
     bool fromBook;  // best is a book move: nothing was searched
     bool searched;  // the search ran (no book move, and there were moves)
     int elapsed;    // milliseconds at the search's last iteration
+    RootLine line;  // the line of best when searched (its length 0 if none was found)
+    int depth;      // the iteration that line comes from
 };
 
 // Searches g's position within limits, whose budget the caller has set: the
 // clock starts now (limits.starttime), the search counters start at 0. With
 // useBook the book is asked first. The settings' strength level or variety
 // limits the search and chooses the move, and their search profile is the
-// search that runs. The main thread's principal variation starts with the
-// move returned.
+// search that runs. The main thread's principal variation is the line of
+// the move returned.
 SearchOutcome launchSearch(Game& g, SearchLimits& limits, SearchHost* host, bool useBook,
                            const EngineSettings& settings);
 

@@ -81,6 +81,9 @@ void limitSearch(const Strength& s, SearchLimits& l, int gamePly) {
     const int level = strengthLevel(s);
     if (level < 1000) {
         const LevelPoint p = pointAt(level);
+        // Measured on one thread: helpers would cut the main thread's share
+        // of the node limit, and so its depth.
+        l.mainThreadOnly = true;
         if (!l.nodes || static_cast<uint64_t>(p.nodes) < l.nodes) l.nodes = static_cast<uint64_t>(p.nodes);
         if (l.multiPv < p.lines) l.multiPv = p.lines;
     }

@@ -2,7 +2,7 @@
 # Play a match between two xboard engines with xboard as a headless referee,
 # then print the score from the first engine's point of view.
 #
-# usage: tools/match.sh [-h] [-d DIR] [-p] [-t SECONDS] [ENGINE [OPPONENT [GAMES]]] [-- XBOARD-OPTION...]
+# usage: tools/match.sh [-h] [-d DIR] [-p] [-t SECONDS] [-v VARIANT] [ENGINE [OPPONENT [GAMES]]] [-- XBOARD-OPTION...]
 #   ENGINE    first engine command (default: $KELVARIS, else build/kelvaris);
 #             relative paths in a command are taken from the current directory
 #   OPPONENT  second engine command (default: "setarch -R fairymax")
@@ -14,6 +14,10 @@
 #             (default: a new directory under /tmp)
 #   -p        pondering on for both engines (default off)
 #   -t SECS   kill the match after SECS seconds (default: no limit)
+#   -v NAME   play the variant NAME, e.g. fischerandom (Chess960: xboard
+#             draws a start position for each game); an xboard engine must
+#             announce it (kelvaris: "build/kelvaris -features full"), a UCI
+#             engine gets it through polyglot (UCI_Chess960)
 #   -h        print this help and exit
 #   after --  xboard options, e.g. -tc 0:05 -inc 0.1 | -mps 40 -tc 1 | -st 0:01
 #             (default -tc 0:05 -inc 0.1); -st and -tc take minutes[:seconds]
@@ -27,12 +31,13 @@ export PATH="$PATH:/usr/games"
 here=$(cd "$(dirname "$0")/.." && pwd)
 # The help is the comment at the top of this file, whatever its length.
 usage() { awk 'NR == 1 { next } !/^#/ { exit } { sub(/^# ?/, ""); print }' "$0"; }
-dir="" ponder=-xponder limit=0
-while getopts "d:pt:h" opt; do
+dir="" ponder=-xponder limit=0 variant=()
+while getopts "d:pt:v:h" opt; do
   case $opt in
     d) dir=$OPTARG ;;
     p) ponder=-ponder ;;
     t) limit=$OPTARG ;;
+    v) variant=(-variant "$OPTARG") ;;
     h) usage; exit 0 ;;
     *) usage >&2; exit 2 ;;
   esac
@@ -142,7 +147,7 @@ HOME=$dir/home DISPLAY=:$display xboard -noGUI -xexit -autoCallFlag true \
   -matchPause 300 -saveSettingsOnExit false -soundProgram "" "$ponder" \
   -mg "$games" -fcp "$dir/first.sh" -fd "$dir" -scp "$dir/second.sh" -sd "$dir/opponent" \
   ${names[@]+"${names[@]}"} \
-  -sgf "$pgn" -debug -nameOfDebugFile "$dbg" ${uciopts[@]+"${uciopts[@]}"} "${xbopts[@]}" \
+  -sgf "$pgn" -debug -nameOfDebugFile "$dbg" ${uciopts[@]+"${uciopts[@]}"} ${variant[@]+"${variant[@]}"} "${xbopts[@]}" \
   </dev/null >"$out" 2>&1 &
 xb_pid=$!
 

@@ -135,6 +135,13 @@ int UciSession::inputCheck(SearchLimits& limits) {
     return 0;
 }
 
+bool countMustEnd(UciSession& u) {
+    static SearchLimits none;
+    while (inputWaiting())
+        if (takeLine(u, none, false) || u.quitting) return true;
+    return false;
+}
+
 void waitForRelease(UciSession& u, SearchLimits& limits) {
     bool none = false;
     while ((u.analysing || u.ponderSearch) && !u.stopped && !inputEnding())

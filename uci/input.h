@@ -38,4 +38,9 @@ bool isQuitLine(const char* line);
 // the turn ("position", "go", "ucinewgame"; it waits for its turn).
 void waitForRelease(UciSession& u, SearchLimits& limits);
 
+// The look at the input while "go perft" counts: the lines that have
+// arrived, taken as during a search; true when the count must end ("stop",
+// "quit" or the end of input).
+bool countMustEnd(UciSession& u);
+
 }  // namespace kelvaris

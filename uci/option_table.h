@@ -5,33 +5,12 @@
 // another.
 #pragma once
 #include <cstdint>
+#include "session/option_row.h"
 #include "uci/session.h"
 
 namespace kelvaris {
 
-enum OptionType { OPTION_CHECK, OPTION_SPIN, OPTION_COMBO, OPTION_BUTTON, OPTION_STRING };
-
-// A value as a row reads or sets it: number holds a check's 0 or 1, a spin's
-// number or the index of a combo's choice; text holds a string's text.
-struct OptionValue {
-    int64_t number;
-    const char* text;
-};
-inline OptionValue numberValue(int64_t n) { return {n, ""}; }
-inline OptionValue textValue(const char* t) { return {0, t}; }
-
-struct UciOption {
-    const char* name;
-    OptionType type;
-    int64_t min, max;            // a spin's range
-    const char* const* choices;  // a combo's words, ending with nullptr
-    // The value in force (every type but a button): what the option line
-    // gives as its default.
-    OptionValue (*get)(const UciSession&);
-    // Applies a value of the row's type, within its range. False when it is
-    // refused; the routine has then said why with an "info string".
-    bool (*set)(UciSession&, const OptionValue&);
-};
+using UciOption = OptionRow<UciSession>;
 
 // Rows of each type.
 constexpr UciOption checkOption(const char* name, OptionValue (*get)(const UciSession&),

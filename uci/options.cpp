@@ -1,7 +1,9 @@
 #include "uci/options.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "platform/debug_log.h"
 #include "platform/text.h"
 #include "search/pool.h"
 #include "search/tt.h"
@@ -14,7 +16,27 @@ namespace kelvaris {
 static bool setThreads(int64_t n) {
     const int running = setThreadCount(static_cast<int>(n));
     if (running == n) return true;
-    std::printf("info string Threads %lld cannot be had; %d search\n", static_cast<long long>(n), running);
+    std::printf("info string Threads %lld cannot be had; the search keeps its %d\n", static_cast<long long>(n), running);
+    return false;
+}
+
+// The book is learnt again at once from the file named (an empty name is
+// the working directory's kelbook.pgn), and a new game begins with it.
+static bool setBookFile(UciSession& u, const char* name) {
+    if (std::strlen(name) >= sizeof(u.settings.bookFile)) {
+        std::printf("info string BookFile: the name is too long; the book stays as it was\n");
+        return false;
+    }
+    std::strcpy(u.settings.bookFile, name[0] ? name : "kelbook.pgn");
+    _readbook(u.book, u.game.pos, u.game.ordering, u.settings.bookFile);
+    newGame(u.game, u.book);
+    return true;
+}
+
+static bool setLogFile(const char* name) {
+    if (setDebugLog(name)) return true;
+    std::printf("info string Debug Log File %s cannot be written; %s\n", name,
+                debugLogPath()[0] ? "the log goes on where it was" : "no log is kept");
     return false;
 }
 
@@ -48,6 +70,10 @@ static const UciOption* optionRows(int* count) {
                    [](S& u, V v) { u.options.multiPv = static_cast<int>(v.number); return true; }),
         checkOption("UCI_AnalyseMode", [](const S& u) { return numberValue(u.options.analyseMode); },
                     [](S& u, V v) { u.options.analyseMode = static_cast<int>(v.number); return true; }),
+        checkOption("UCI_Chess960", [](const S& u) { return numberValue(u.options.chess960); },
+                    [](S& u, V v) { u.options.chess960 = static_cast<int>(v.number); return true; }),
+        checkOption("UCI_ShowWDL", [](const S& u) { return numberValue(u.options.showWdl); },
+                    [](S& u, V v) { u.options.showWdl = static_cast<int>(v.number); return true; }),
         checkOption("UCI_LimitStrength", [](const S& u) { return numberValue(u.settings.strength.limitElo); },
                     [](S& u, V v) { u.settings.strength.limitElo = v.number != 0; return true; }),
         spinOption("UCI_Elo", eloRange().min, eloRange().max,
@@ -65,6 +91,10 @@ static const UciOption* optionRows(int* count) {
                         u.settings.search = static_cast<SearchProfile>(v.number);
                         return true;
                     }),
+        stringOption("BookFile", [](const S& u) { return textValue(u.settings.bookFile); },
+                     [](S& u, V v) { return setBookFile(u, v.text); }),
+        stringOption("Debug Log File", [](const S&) { return textValue(debugLogPath()); },
+                     [](S&, V v) { return setLogFile(v.text); }),
     };
     *count = sizeof(rows) / sizeof(rows[0]);
     return rows;

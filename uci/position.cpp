@@ -65,18 +65,21 @@ int uciPosition(UciSession& u, char* args) {
     if (w)
         while ((w = nextWord(&args))) words[n++] = w;
 
+    const bool chess960 = u.options.chess960 != 0;
     return changeOrKeep(u.game, [&](Game& g) {
-        int first = movesOnBoard(g.line, base, words, n);
+        // A line read the other way (UCI_Chess960 changed) is a new game.
+        int first = (g.pos.chess960 != 0) == chess960 ? movesOnBoard(g.line, base, words, n) : -1;
         if (first < 0) {
             first = 0;
-            const int r = _parse_fen(g.pos, fromFen ? base : sfen);
+            const int r = _parse_fen(g.pos, fromFen ? base : sfen, chess960);
             if (r != FEN_OK) {
                 std::printf("info string %s FEN: %s; position unchanged\n",
                             r == FEN_MALFORMED ? "malformed" : "unplayable", base);
                 return static_cast<int>(POSITION_BAD_FEN);
             }
-            // Only a game from the start position can follow the book.
-            if (fromFen)
+            // Only a game of normal chess from the start position can
+            // follow the book.
+            if (fromFen || chess960)
                 g.book.book = 0;
             else
                 g.book = u.book.fresh;

@@ -21,6 +21,8 @@ struct UciOptions {
     int moveOverhead = DEFAULT_OVERHEAD; // "Move Overhead": milliseconds kept back per move
     int multiPv = 1;                     // "MultiPV": lines searched and shown
     int analyseMode = 0;                 // "UCI_AnalyseMode": no book, no level, no variety
+    int chess960 = 0;                    // "UCI_Chess960": positions and castling as Chess960 has them
+    int showWdl = 0;                     // "UCI_ShowWDL": win, draw and loss chances on the info lines
 };
 
 struct UciSession final : SearchHost {
@@ -34,6 +36,7 @@ struct UciSession final : SearchHost {
     int ponderSearch = 0;    // "go ponder" not yet hit
     int stopped = 0;         // "stop" arrived
     uint64_t lastInfo = 0;   // when the last info line was printed
+    RootLine shown;          // the line the last iteration line showed (length 0: none yet)
     // The lines a search looked at and left wait in the input, in order:
     // turnEnds of them are "position", "go" or "ucinewgame", waitingGos are
     // "go", and the first stoppedGos of those came before a "stop".

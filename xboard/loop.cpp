@@ -9,23 +9,12 @@
 #include "platform/input.h"
 #include "search/pool.h"
 #include "search/tt.h"
+#include "xboard/analysis.h"
 #include "xboard/ponder.h"
 #include "xboard/protocol.h"
 #include "xboard/turn.h"
 
 namespace kelvaris {
-
-// The loop keeps each step's result in one int and reads the values of the
-// other layers by their meaning for it.
-static_assert(int{PROTO_DONE} == LOOP_GO_ON && int{PROTO_NO_COMMAND} == LOOP_NOTHING &&
-                  int{PROTO_QUIT} == LOOP_QUIT && int{PROTO_NEW} == LOOP_NEW && int{PROTO_REMOVE} == LOOP_REMOVE,
-              "the protocol's signals are the loop's");
-static_assert(int{GAME_ON} == LOOP_GO_ON && int{PONDER_STARTED} == LOOP_GO_ON, "one value means the game goes on");
-static_assert(int{PONDER_NOT_STARTED} == LOOP_NOTHING && int{CALC_RECORD_FULL} == LOOP_NOTHING,
-              "no pondering and no room for a move both leave the loop reading input");
-static_assert(CALC_PONDER_OVER < 0 && int{CALC_PONDER_OVER} != LOOP_QUIT && int{CALC_PONDER_OVER} != LOOP_NEW &&
-                  int{CALC_PONDER_OVER} != LOOP_REMOVE && int{CALC_PONDER_OVER} != PROTO_AFTER_PONDER,
-              "an unhit ponder search is no game end and no signal");
 
 static void refuseLongLine() { std::printf("Error (line longer than %d characters): refused\n", INPUT_LINE_LIMIT); }
 
@@ -49,34 +38,50 @@ bool isQuitCommand(const char* line) { return std::strncmp(line, "quit", 4) == 0
 // The line without its line end, as the interface sent it.
 static int sentLength(const char* line) { return static_cast<int>(std::strcspn(line, "\r\n")); }
 
-int input(XboardSession& s, int side) {
+// What a command leaves for the loop.
+static LoopStep afterCommand(int r) {
+    switch (r) {
+        case PROTO_QUIT:
+            return STEP_QUIT;
+        case PROTO_NEW:
+            return STEP_NEW;
+        case PROTO_REMOVE:
+            return STEP_REMOVE;
+        case PROTO_DONE:
+            return STEP_GO_ON;
+        default:  // a board command held for the end of a ponder search
+            return STEP_READ;
+    }
+}
+
+LoopStep input(XboardSession& s, int side) {
     static char buf[INPUT_LINE_SIZE + 1];
     static char sent[INPUT_LINE_SIZE + 1];
     if (s.irbuf[0]) {
         std::strcpy(buf, s.irbuf);
     } else if (!nextLine(buf)) {
         // The interface has gone; nothing more can arrive.
-        return LOOP_QUIT;
+        return STEP_QUIT;
     }
     s.irbuf[0] = 0;
     const int r = protV2(s, buf);
-    if (r != PROTO_NO_COMMAND) return r;
+    if (r != PROTO_NO_COMMAND) return afterCommand(r);
     // parseMove rewrites castling texts in place; the reports quote the line as sent.
     std::strcpy(sent, buf);
     const int m = parseMove(s.game.pos, buf, side, 0);
     if (m == 0) {
         std::printf("Illegal move: %.*s\n", sentLength(sent), sent);
-        return LOOP_NOTHING;
+        return STEP_READ;
     }
     if (m == -1) {
         std::printf("UNKNOWN COMMAND: %s\n", sent);
-        return LOOP_NOTHING;
+        return STEP_READ;
     }
     if (gameRecordFull(s.game.pos)) {
         printError("game record full", sent);
-        return LOOP_NOTHING;
+        return STEP_READ;
     }
-    return execMove(s, static_cast<Move>(m));
+    return execMove(s, static_cast<Move>(m)) == GAME_ON ? STEP_GO_ON : STEP_GAME_OVER;
 }
 
 int inputSearch(XboardSession& s) {
@@ -105,6 +110,13 @@ int inputSearch(XboardSession& s) {
 
 int XboardSession::inputCheck(SearchLimits& limits) {
     if (!inputWaiting()) return 0;
+    if (analyzing) {
+        if (!nextLine(irbuf)) {
+            std::strcpy(irbuf, "quit\n");
+            return 1;
+        }
+        return analysisLine(*this, limits);
+    }
     const int stop = inputSearch(*this);
     // After a ponder hit the search goes on as the engine's own, timed one,
     // on the clock that started with the ponder search.
@@ -114,7 +126,10 @@ int XboardSession::inputCheck(SearchLimits& limits) {
 
 // The settings that must wait for the end of a search.
 static void applyEngineSettings(XboardSession& s) {
-    if (s.wantCores > 0) setThreadCount(s.wantCores);
+    if (s.wantCores > 0) {
+        const int wanted = s.wantCores < maxThreadCount() ? s.wantCores : maxThreadCount();
+        if (setThreadCount(wanted) != wanted) printError("threads cannot be had", "cores");
+    }
     // The tables share the memory the GUI grants with the rest of the
     // engine, which needs a few megabytes.
     if (s.wantMemory > 0 && !setHashSize(s.wantMemory > 8 ? s.wantMemory - 4 : MIN_HASH_MB))
@@ -123,33 +138,49 @@ static void applyEngineSettings(XboardSession& s) {
     s.wantMemory = 0;
 }
 
+// What the engine's turn leaves for the loop: after its move, or on move
+// after an unhit ponder search, the game goes on; else input is read.
+static LoopStep afterTurn(TurnResult r) {
+    return r == TURN_PLAYED || r == TURN_ON_MOVE ? STEP_GO_ON : STEP_READ;
+}
+
 void mainLoop(XboardSession& s, const char* firstLine) {
     setEndTest(isQuitCommand);
     if (firstLine[0]) std::snprintf(s.irbuf, sizeof(s.irbuf), "%s\n", firstLine);
-    // The last step's result: a LoopResult, a GameResult, a CalcResult or a
-    // PonderStart, whose "nothing special" values all equal LOOP_GO_ON.
-    int last = LOOP_NOTHING;
+    LoopStep last = STEP_READ;
     for (;;) {
         applyEngineSettings(s);
         const int onmove = s.game.pos.onmove;
         const bool book = s.game.book.book != 0;
-        if (s.engine == onmove)
-            last = calc(s, s.sd, s.ttime);
-        else if (last == LOOP_GO_ON && s.ponder && s.engine != -1 && !book)
-            last = doponder(s, onmove);
-        const bool bookNow = s.game.book.book != 0;
-        if (!(s.ponder && !bookNow && s.engine != -1 && last == LOOP_GO_ON)) last = input(s, s.game.pos.onmove);
-        // Only a move read from the input can stand here with a positive
-        // result: the opponent ended the game, so the engine stops playing.
-        if (last > GAME_ON) s.engine = -1;
-        if (last == LOOP_REMOVE) {
-            if (takeBackPlies(s.game, 2) != 0) printError("no move to undo", "remove");
-        } else if (last == LOOP_QUIT) {
-            return;
-        } else if (last == LOOP_NEW) {
-            s.pon = 0;
-            s.pondering = 0;
-            newXboardGame(s);
+        if (s.analyzing) {
+            analyse(s);
+            last = input(s, onmove);
+        } else {
+            if (s.engine == onmove)
+                last = afterTurn(calc(s, s.sd, s.ttime));
+            else if (last == STEP_GO_ON && s.ponder && s.engine != -1 && !book)
+                last = doponder(s, onmove) == PONDER_STARTED ? STEP_GO_ON : STEP_READ;
+            const bool bookNow = s.game.book.book != 0;
+            if (!(s.ponder && !bookNow && s.engine != -1 && last == STEP_GO_ON)) last = input(s, s.game.pos.onmove);
+        }
+        switch (last) {
+            case STEP_GAME_OVER:
+                s.engine = -1;
+                break;
+            case STEP_REMOVE:
+                if (takeBackPlies(s.game, 2) != 0) printError("no move to undo", "remove");
+                break;
+            case STEP_QUIT:
+                return;
+            case STEP_NEW:
+                s.pon = 0;
+                s.pondering = 0;
+                newXboardGame(s);
+                // Analysis goes on in the new game: the engine plays neither side.
+                if (s.analyzing) s.engine = -1;
+                break;
+            default:
+                break;
         }
     }
 }

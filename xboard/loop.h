@@ -4,19 +4,19 @@
 
 namespace kelvaris {
 
-// What one step of the loop reports: the protocol's signals pass through
-// unchanged, and a GameResult above 0 from a move read as input ends the game.
-enum LoopResult : int {
-    LOOP_GO_ON = 0,
-    LOOP_NOTHING = -1,
-    LOOP_QUIT = -2,
-    LOOP_NEW = -3,
-    LOOP_REMOVE = -4,
+// What one step of the loop leaves for the next.
+enum LoopStep : int {
+    STEP_GO_ON,      // the game goes on: after the engine's move it may ponder
+    STEP_READ,       // read the next line
+    STEP_QUIT,
+    STEP_NEW,
+    STEP_REMOVE,
+    STEP_GAME_OVER,  // a move read as input ended the game: the engine stops playing
 };
 
 // Reads one line (or takes the one left in irbuf) and acts on it as a
 // command or a move of side.
-int input(XboardSession& s, int side);
+LoopStep input(XboardSession& s, int side);
 // A line that arrived during a search: nonzero when the search must stop.
 int inputSearch(XboardSession& s);
 // "quit" in xboard: a line that begins with it.

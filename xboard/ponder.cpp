@@ -7,13 +7,12 @@
 namespace kelvaris {
 
 Move expectedReply(Position& p, int side) {
-    // The line keeps its second move even when an aborted iteration has cut
-    // its length.
-    const Move guess = mainThread().pv[0][1];
-    return isLegalMove(p, guess, side) ? guess : 0;
+    const SearchThread& t = mainThread();
+    const Move guess = t.pvlength[0] > 1 ? t.pv[0][1] : 0;
+    return guess && isLegalMove(p, guess, side) ? guess : 0;
 }
 
-int doponder(XboardSession& s, int side) {
+PonderStart doponder(XboardSession& s, int side) {
     Position& p = s.game.pos;
     // A hit turns the ponder search into the real one, which then plays: the
     // record needs room for the guess and for the answer to it.

@@ -4,12 +4,12 @@
 
 namespace kelvaris {
 
-enum PonderStart : int { PONDER_STARTED = 0, PONDER_NOT_STARTED = -1 };
+enum PonderStart : int { PONDER_STARTED, PONDER_NOT_STARTED };
 
 // The reply the engine expects of side in p: the second move of the last
 // principal variation, when it is a legal move of side there; else 0.
 Move expectedReply(Position& p, int side);
 // Plays the expected reply so that the next search is a ponder search.
-int doponder(XboardSession& s, int side);
+PonderStart doponder(XboardSession& s, int side);
 
 }  // namespace kelvaris

@@ -9,7 +9,9 @@
 #include "game/record.h"
 #include "movegen/perft.h"
 #include "platform/text.h"
+#include "xboard/analysis.h"
 #include "xboard/loop.h"
+#include "xboard/options.h"
 #include "xboard/ponder.h"
 
 namespace kelvaris {
@@ -76,13 +78,74 @@ static void doHint(XboardSession& s) {
         m = bookProbe(probe, *g.learnt, g.pos, g.pos.onmove);
     }
     char text[6];
-    if (m) std::printf("Hint: %s\n", moveText(m, text));
+    if (m) std::printf("Hint: %s\n", xboardMoveText(m, text));
+}
+
+// "variant fischerandom" (Chess960) or "variant normal", sent after "new":
+// the start position of that variant, whose castling xboard then writes
+// "O-O" and "O-O-O"; the start position of a Chess960 game comes with
+// "setboard". The book, learnt from normal games, is not used.
+static void doVariant(XboardSession& s, const char* line) {
+    const char* name = std::strlen(line) >= 8 ? line + 8 : "";
+    const size_t n = std::strcspn(name, " \t\r\n");
+    const bool chess960 = n == 12 && std::strncmp(name, "fischerandom", 12) == 0;
+    if (!chess960 && !(n == 6 && std::strncmp(name, "normal", 6) == 0)) {
+        printError("unsupported variant", line);
+        return;
+    }
+    if (chess960 == (s.game.pos.chess960 != 0)) return;
+    _parse_fen(s.game.pos, sfen, chess960);
+    if (chess960) s.game.book.book = 0;
+}
+
+// line is the word alone or the word and more after a blank.
+static bool isWord(const char* line, const char* word) {
+    const size_t n = std::strlen(word);
+    return is(line, word, n) && (line[n] == 0 || line[n] == ' ' || line[n] == '\r' || line[n] == '\n');
+}
+
+// The commands of the full feature set (-features full); PROTO_NO_COMMAND
+// for any other line.
+static int fullFeatureCommand(XboardSession& s, char* line) {
+    if (isWord(line, "protover")) {
+        announceFeatures(s);
+        return PROTO_DONE;
+    }
+    if (isWord(line, "ping")) {
+        // Every line before it has been dealt with: lines are taken in order.
+        const char* n = line + 4;
+        while (*n == ' ') n++;
+        std::printf("pong %.*s\n", static_cast<int>(std::strcspn(n, "\r\n")), n);
+        return PROTO_DONE;
+    }
+    if (isWord(line, "rejected") || isWord(line, ".")) return PROTO_DONE;
+    // The settings and analysis wait for the end of a ponder search.
+    const bool option = isWord(line, "option"), analyze = isWord(line, "analyze"), exit = isWord(line, "exit");
+    if ((option || analyze || exit) && s.pondering) return PROTO_AFTER_PONDER;
+    if (option) {
+        setXboardOption(s, line + 6 + (line[6] == ' '));
+        return PROTO_DONE;
+    }
+    if (analyze) {
+        startAnalysis(s);
+        return PROTO_DONE;
+    }
+    if (exit) {
+        endAnalysis(s);
+        return PROTO_DONE;
+    }
+    return PROTO_NO_COMMAND;
 }
 
 int protV2(XboardSession& s, char* line) {
     if (is(line, "xboard", 6)) {
-        std::printf("%s\n", featureLine);
+        // The full set answers "protover", as the protocol has it.
+        if (!s.fullFeatures) std::printf("%s\n", featureLine);
         return PROTO_DONE;
+    }
+    if (s.fullFeatures) {
+        const int r = fullFeatureCommand(s, line);
+        if (r != PROTO_NO_COMMAND) return r;
     }
     if (is(line, "quit", 4)) return PROTO_QUIT;
     if (is(line, "new", 3)) return PROTO_NEW;
@@ -92,16 +155,22 @@ int protV2(XboardSession& s, char* line) {
         return PROTO_DONE;
     }
     if (is(line, "go", 2)) {
+        endAnalysis(s);
         s.engine = s.pondering ? s.game.pos.onmove ^ 1 : s.game.pos.onmove;
         return PROTO_DONE;
     }
     const bool boardCommand = is(line, "setboard", 8) || is(line, "undo", 4) || is(line, "perft", 5) ||
-                              is(line, "divid", 5);
+                              is(line, "divid", 5) || is(line, "variant", 7);
     if (boardCommand && s.pondering) return PROTO_AFTER_PONDER;
+    if (is(line, "variant", 7)) {
+        doVariant(s, line);
+        return PROTO_DONE;
+    }
     if (is(line, "setboard", 8)) {
         const char* fen = std::strlen(line) >= 9 ? line + 9 : "";
         const int r = changeOrKeep(s.game, [fen](Game& g) {
-            const int fenResult = _parse_fen(g.pos, fen);
+            // The game's variant stays: a Chess960 game reads its rights so.
+            const int fenResult = _parse_fen(g.pos, fen, g.pos.chess960 != 0);
             // A set-up position is no longer a game of the book.
             if (fenResult == FEN_OK) g.book.book = 0;
             return fenResult;
@@ -130,7 +199,9 @@ int protV2(XboardSession& s, char* line) {
         return PROTO_DONE;
     }
     if (is(line, "leve", 4)) {
-        if (std::strlen(line) >= 6) parseLevel(line + 6, &s.mps, &s.base, &s.inc);
+        // The base time is the GUI's business: the clock comes with "time".
+        int baseMinutes;
+        if (std::strlen(line) >= 6) parseLevel(line + 6, &s.mps, &baseMinutes, &s.inc);
         return PROTO_DONE;
     }
     if (is(line, "post", 4)) {

@@ -24,12 +24,13 @@ int execMove(XboardSession& s, Move m) {
         return generateLegal(s.game.pos, s.game.pos.onmove, replies) == 0 ? GAME_NO_REPLY : GAME_ON;
     }
     const int result = judge(s.game.pos);
-    if (const char* text = resultText(result)) std::printf("%s\n", text);
+    // An analysis claims no result: the GUI keeps the game.
+    if (const char* text = resultText(result); text && !s.analyzing) std::printf("%s\n", text);
     return result;
 }
 
 void newXboardGame(XboardSession& s) {
-    _readbook(s.book, s.game.pos, s.game.ordering, "kelbook.pgn");
+    _readbook(s.book, s.game.pos, s.game.ordering, s.settings.bookFile);
     newGame(s.game, s.book);
     s.engine = 1;
     s.sd = s.newGameSd;

@@ -9,6 +9,8 @@
 
 namespace kelvaris {
 
+constexpr int MAX_XBOARD_MULTIPV = 16;
+
 struct XboardSession final : SearchHost {
     Game& game;
     Book& book;          // learnt at start-up and on every "new"
@@ -19,17 +21,30 @@ struct XboardSession final : SearchHost {
     int ttime = 30000;   // engine's clock, centiseconds
     int st = 0;          // seconds per move, 0 off
     int mps = 0;         // moves per control, 0 the whole game
-    int base = 5;        // minutes; kept for the record
     int inc = 0;         // increment, milliseconds
     int post = 1;        // thinking output
     int ponder = 0;      // pondering allowed
     int pondering = 0;   // a ponder search runs and no hit has come yet
     Move pon = 0;        // the guessed reply while it stands on the board
+    RootLine shown;      // the line of the search's last thinking line (length 0: none yet)
     char irbuf[INPUT_LINE_SIZE + 1];  // a line left for the loop, with its line end
     // "cores" and "memory" as they arrived, carried out between searches
     // (0: nothing new).
     int wantCores = 0;
     int64_t wantMemory = 0;
+    // "-features full": the whole protocol 2 feature set is announced in
+    // answer to "protover", instead of the plain line in answer to "xboard".
+    bool fullFeatures = false;
+    // Lines of thinking output per iteration (the option MultiPV).
+    int multiPv = 1;
+    // Analysis ("analyze" until "exit"): the engine searches the position on
+    // the board until a line arrives, plays neither side, and searches again
+    // whenever the position changes.
+    bool analyzing = false;
+    bool analysisDone = false;  // the last analysis ran to its end in this position
+    u64 analysedKey = 0;        // which position that was
+    Move rootMove = 0;          // the root move being searched, and its number
+    int rootMoveNumber = 0;
 
     XboardSession(Game& g, Book& b, EngineSettings& e) : game(g), book(b), settings(e) { irbuf[0] = 0; }
 
@@ -38,6 +53,8 @@ struct XboardSession final : SearchHost {
     int inputCheck(SearchLimits& limits) override;
     // The thinking line of a completed iteration.
     int iterationReport(const SearchThread& t, int elapsed) override;
+    // The root move under way, for the analysis status line.
+    void rootMoveStarted(const SearchThread& t, Move m, int number) override;
 };
 
 // Plays a game move and judges the position it leaves, printing the result

@@ -4,11 +4,13 @@
 
 namespace kelvaris {
 
-// What calc reports when it plays no move; otherwise it returns the
-// GameResult of the move it played.
-enum CalcResult : int {
-    CALC_RECORD_FULL = -1,  // the game record has no room for a move
-    CALC_PONDER_OVER = -6,  // a ponder search ended unhit; the opponent is on move
+// How the engine's turn ended.
+enum TurnResult : int {
+    TURN_PLAYED,       // its move was played and the game goes on
+    TURN_GAME_OVER,    // its move ended the game, or it had none
+    TURN_RECORD_FULL,  // the game record has no room for a move
+    TURN_PONDER_OVER,  // a ponder search ended unhit; the opponent is on move
+    TURN_ON_MOVE,      // a ponder search ended unhit, and the engine is on move after all ("go")
 };
 
 // The search's limits from the xboard settings: depth limit (clamped to
@@ -17,9 +19,8 @@ enum CalcResult : int {
 // (pondering) is not bound by the clock until it is hit.
 SearchLimits xboardLimits(const XboardSession& s, int depthLimit, int timeLeft, int gamePly);
 
-// A book move or a search for the side to move; announces and plays the move.
-// A ponder search that ends unhit takes its guess back and returns GAME_ON
-// when the engine is on move after all (after "go"), else CALC_PONDER_OVER.
-int calc(XboardSession& s, int depthLimit, int timeLeft);
+// A book move or a search for the side to move; announces and plays the
+// move. A ponder search that ends unhit takes its guess back.
+TurnResult calc(XboardSession& s, int depthLimit, int timeLeft);
 
 }  // namespace kelvaris

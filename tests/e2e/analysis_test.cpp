@@ -3,8 +3,10 @@
 // used in full.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,15 @@ using namespace uci_session;
 TEST(Analysis, MultiPvGivesOrderedDistinctLinesAtEveryDepth) {
     Uci e;
     EXPECT_EQ(e.sync({"setoption name MultiPV value 3"}), Lines{"info string option MultiPV set to 3"});
-    const Search s = e.go(std::string("position fen ") + kKiwipete, "go depth 5");
+    Search s = e.go(std::string("position fen ") + kKiwipete, "go depth 5");
     ASSERT_TRUE(s.ok);
+    // The line of the move played comes last, once more.
+    ASSERT_GE(s.info.size(), 2u);
+    const Info again = s.info.back();
+    s.info.pop_back();
+    EXPECT_EQ(again.multipv, 1);
+    EXPECT_EQ(again.depth, 5);
+    EXPECT_EQ(again.pv, s.info[s.info.size() - 3].pv) << "the first line of the last depth";
     for (int depth = 1; depth <= 5; depth++) {
         std::vector<Info> lines;
         for (const Info& i : s.info)
@@ -45,7 +54,15 @@ TEST(Analysis, MultiPvGivesOrderedDistinctLinesAtEveryDepth) {
     ASSERT_TRUE(few.ok);
     int atDepth3 = 0;
     for (const Info& i : few.info) atDepth3 += i.depth == 3;
+    atDepth3--;  // the line of the move, once more
     EXPECT_EQ(atDepth3, 3) << "the king in the corner has three moves";
+    EXPECT_TRUE(few.other.empty()) << few.other.front();
+    // A level searches lines of its own, and shows no more than were asked for.
+    e.sync({"setoption name Skill Level value 0", "setoption name MultiPV value 16"});
+    const Search level = e.go("position fen 7k/8/8/8/8/8/8/K7 w - - 0 1", "go depth 3");
+    ASSERT_TRUE(level.ok);
+    EXPECT_TRUE(level.other.empty()) << level.other.front();
+    for (const Info& i : level.info) EXPECT_LE(i.multipv, 3);
 }
 
 // A search that runs for seconds names the root move it is on and sends a
@@ -106,6 +123,28 @@ TEST(Analysis, LevelsLimitTheSearchAndAnalysisIgnoresThem) {
     EXPECT_GT(s.total, 2000u) << "not the level's node limit";
 }
 
+// A level searches as it was measured, on the main thread alone: with four
+// threads it reaches the same depths with the same nodes as with one.
+TEST(Analysis, ALevelSearchesAlikeWithAnyNumberOfThreads) {
+    auto depths = [](const std::string& threads) {
+        Uci e;
+        e.sync({"setoption name Skill Level value 0", "setoption name Threads value " + threads});
+        const Search s = e.go("position startpos moves e2e4 e7e5", "go wtime 60000 btime 60000");
+        EXPECT_TRUE(s.ok);
+        std::vector<std::string> seen;
+        // The iterations; a last line of the same depth shows the line the
+        // level chose, which is drawn at random.
+        for (size_t k = 0; k < s.info.size(); k++)
+            if (k + 1 < s.info.size() || k == 0 || s.info[k].depth != s.info[k - 1].depth)
+                seen.push_back(std::to_string(s.info[k].depth) + ":" + std::to_string(s.info[k].nodes));
+        seen.push_back("total " + std::to_string(s.total));
+        return seen;
+    };
+    const auto one = depths("1");
+    ASSERT_GE(one.size(), 5u) << "a level still looks a few plies ahead";
+    EXPECT_EQ(depths("4"), one);
+}
+
 // xboard mode takes its level from the command line.
 TEST(Analysis, XboardTakesItsLevelFromTheCommandLine) {
     kelvaris_test::Session weak({"-skill", "2"});
@@ -117,4 +156,83 @@ TEST(Analysis, XboardTakesItsLevelFromTheCommandLine) {
     ASSERT_TRUE(std::regex_search(report.line, m, std::regex("Nodes: ([0-9]+) QNodes: ([0-9]+)")));
     EXPECT_LT(std::stoull(m[1]) + std::stoull(m[2]), 40000u) << "a weak level's search is small";
     EXPECT_EQ(weak.stderrSoFar(), Lines{});
+}
+
+namespace {
+
+// The last info line before the bestmove is the line of the move played,
+// and the ponder move is that line's second move (none when it has one).
+void expectTheLineOfTheMove(const Search& s, const std::string& what) {
+    ASSERT_TRUE(s.ok) << what;
+    ASSERT_FALSE(s.info.empty()) << what;
+    const Info& last = s.info.back();
+    EXPECT_EQ(last.pv.front(), s.best) << what;
+    EXPECT_EQ(s.ponder, last.pv.size() > 1 ? last.pv[1] : "") << what;
+}
+
+}  // namespace
+
+TEST(Analysis, TheLastLineIsTheLineOfTheMovePlayed) {
+    Uci e;
+    // Node limits that end the search at every point of its iterations,
+    // among them inside the first root move of one.
+    for (int nodes = 2000; nodes < 60000; nodes += 1500) {
+        const Search s = e.go("position startpos moves e2e4 e7e5", "go nodes " + std::to_string(nodes));
+        expectTheLineOfTheMove(s, "go nodes " + std::to_string(nodes));
+    }
+    // A level and variety choose among lines that are not the best.
+    struct Choice {
+        Lines options;
+        std::string go;
+    };
+    for (const Choice& choice : {Choice{{"setoption name Skill Level value 0"}, "go wtime 60000 btime 60000"},
+                                 Choice{{"setoption name Skill Level value 20", "setoption name Variety value 100"},
+                                        "go depth 6"}}) {
+        e.sync(choice.options);
+        std::string moves;
+        for (int ply = 0; ply < 8; ply++) {
+            const Search s = e.go("position startpos moves" + moves, choice.go);
+            expectTheLineOfTheMove(s, choice.options.back() + " at ply " + std::to_string(ply));
+            // What the GUI asked for: one line a depth, not the level's hidden
+            // ones (the last depth may show the line chosen once more).
+            std::map<int, int> perDepth;
+            for (const Info& i : s.info) {
+                EXPECT_EQ(i.multipv, 1);
+                perDepth[i.depth]++;
+            }
+            for (const auto& d : perDepth) EXPECT_LE(d.second, d.first == s.info.back().depth ? 2 : 1) << "depth " << d.first;
+            EXPECT_TRUE(s.other.empty()) << s.other.front();
+            moves += " " + s.best;
+        }
+    }
+}
+
+// In xboard mode too the last thinking line before the move is its line, and
+// the reply the engine expects (what it would ponder on) is that line's.
+TEST(Analysis, XboardsLastThinkingLineIsTheLineOfTheMove) {
+    kelvaris_test::Session weak({"-skill", "0"});
+    weak.exchange({"xboard", "new", "level 0 5 0", "post", "force"});
+    const std::regex thinking("^ *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+  ([a-h][1-8][a-h][1-8][qrbn]?)");
+    for (int move = 0; move < 8; move++) {
+        weak.pipe.send("time 30000");
+        weak.pipe.send("go");
+        auto played = weak.pipe.expectLine(std::regex("^move "), REPLY_MS);
+        ASSERT_TRUE(played) << played.describe();
+        std::string first, second;
+        for (const auto& l : played.skipped) {
+            std::smatch m;
+            if (!std::regex_search(l, m, thinking)) continue;
+            first = m[1];
+            std::istringstream words(l.substr(static_cast<size_t>(m.position(1) + m.length(1))));
+            second.clear();
+            words >> second;
+        }
+        EXPECT_EQ("move " + first, played.line) << weak.pipe.transcript();
+        // After the move's report.
+        const Lines hint = weak.exchange({"hint", "force"});
+        if (!second.empty()) {
+            ASSERT_FALSE(hint.empty());
+            EXPECT_EQ(hint.back(), "Hint: " + second) << weak.pipe.transcript();
+        }
+    }
 }

@@ -269,7 +269,8 @@ TEST(SearchE2E, OneSecondPerMoveAnswersWithinOneSecondOfWallTime) {
     if (kelvaris_test::cpuEmulated()) GTEST_SKIP() << "not timed under a CPU emulator";
     const char* const fens[] = {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "r3k1N1/P11N/bRppnp1p/BBP1B1/R3K1Rr/bRp/n1pp b - - 0 1",
+        // Quiescence explodes here: thousands of its nodes under each search node.
+        "r3k1N1/P2N4/bRppnp1p/BBP1B3/R3K1Rr/bRp5/n1pp4/8 b - - 0 1",
         "3QbB2/2PR1p1P/3b1ppn/pBn2PpP/1NK2P2/1rp1pr2/P2PP2p/1R2kN1q b - - 0 1",
     };
     // The engine's clock starts when it reads "go", so wall time can only be
@@ -286,7 +287,9 @@ TEST(SearchE2E, OneSecondPerMoveAnswersWithinOneSecondOfWallTime) {
             p.send("sd 32");
             p.send("st 1");
             p.send("ready?");  // answered once everything above is done
-            ASSERT_TRUE(p.expectLine("UNKNOWN COMMAND: ready?", REPLY_MS)) << p.transcript();
+            const auto ready = p.expectLine("UNKNOWN COMMAND: ready?", REPLY_MS);
+            ASSERT_TRUE(ready) << p.transcript();
+            ASSERT_TRUE(ready.skipped.empty()) << fen << ": the position was refused\n" << p.transcript();
             const auto t0 = std::chrono::steady_clock::now();
             p.send("go");
             auto moved = p.expectLine(kMoveLine, REPLY_MS);

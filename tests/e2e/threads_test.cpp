@@ -67,6 +67,20 @@ TEST(Threads, UciSearchesWithHelpersAndEveryCommandReachesThem) {
     EXPECT_EQ(e.pipe->waitExit(REPLY_MS), 0);
 }
 
+// The counts of an iteration line are those of every thread at that time:
+// the helpers publish theirs as they go, not only when they stop.
+TEST(Threads, IterationLinesCountTheHelpersAsTheySearch) {
+    Uci e;
+    e.sync({"setoption name Threads value 3"});
+    const Search s = e.go(std::string("position fen ") + kKiwipete, "go depth 8");
+    ASSERT_TRUE(s.ok);
+    ASSERT_EQ(s.info.back().depth, 8);
+    // The last iteration ends the search: by then the main thread has done
+    // about a third of the work.
+    EXPECT_GT(s.info.back().nodes, s.total * 2 / 3) << "iteration line " << s.info.back().nodes << ", in all "
+                                                    << s.total;
+}
+
 TEST(Threads, QuitDuringAHelpedSearchEndsTheProcess) {
     Uci e;
     e.sync({"setoption name Threads value 3"});

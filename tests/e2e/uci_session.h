@@ -23,7 +23,8 @@ using kelvaris_test::TempDir;
 using Lines = std::vector<std::string>;
 
 inline const std::regex kInfoLine(
-    "^info depth ([0-9]+) seldepth [0-9]+ (?:multipv ([0-9]+) )?score (cp -?[0-9]+|mate -?[0-9]+)( lowerbound)? "
+    "^info depth ([0-9]+) seldepth [0-9]+ (?:multipv ([0-9]+) )?score (cp -?[0-9]+|mate -?[0-9]+)"
+    "(?: wdl ([0-9]+ [0-9]+ [0-9]+))?( lowerbound| upperbound)? "
     "nodes ([0-9]+) nps [0-9]+ hashfull [0-9]+ time [0-9]+ pv((?: [a-h][1-8][a-h][1-8][qrbn]?)+)$");
 inline const std::regex kBestLine("^bestmove ([a-h][1-8][a-h][1-8][qrbn]?|0000)(?: ponder ([a-h][1-8][a-h][1-8][qrbn]?))?$");
 inline const std::regex kTotalLine("^info nodes ([0-9]+) nps [0-9]+ time ([0-9]+)$");
@@ -34,7 +35,9 @@ struct Info {
     int depth;
     int multipv;  // 1 when the line does not say
     std::string score;
+    std::string wdl;  // "W D L" per mille; empty when the line has none
     bool lowerBound;
+    bool upperBound;
     unsigned long long nodes;
     std::vector<std::string> pv;
 };
@@ -45,9 +48,11 @@ inline bool parseInfo(const std::string& l, Info* out) {
     out->depth = std::stoi(m[1]);
     out->multipv = m[2].matched ? std::stoi(m[2]) : 1;
     out->score = m[3];
-    out->lowerBound = m[4].matched;
-    out->nodes = std::stoull(m[5]);
-    std::istringstream in(m[6].str());
+    out->wdl = m[4];
+    out->lowerBound = m[5] == " lowerbound";
+    out->upperBound = m[5] == " upperbound";
+    out->nodes = std::stoull(m[6]);
+    std::istringstream in(m[7].str());
     out->pv.clear();
     for (std::string w; in >> w;) out->pv.push_back(w);
     return true;

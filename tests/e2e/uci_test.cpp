@@ -82,11 +82,15 @@ TEST(Uci, HandshakeNamesTheEngineAsTheFeatureLineDoes) {
                               "option name Clear Hash type button",
                               "option name MultiPV type spin default 1 min 1 max 16",
                               "option name UCI_AnalyseMode type check default false",
+                              "option name UCI_Chess960 type check default false",
+                              "option name UCI_ShowWDL type check default false",
                               "option name UCI_LimitStrength type check default false",
                               "option name UCI_Elo (measured range)",
                               "option name Skill Level type spin default 20 min 0 max 20",
                               "option name Variety type spin default 0 min 0 max 100",
-                              "option name Search type combo default classic var classic var extended"}));
+                              "option name Search type combo default classic var classic var extended",
+                              "option name BookFile type string default kelbook.pgn",
+                              "option name Debug Log File type string default <empty>"}));
     // Unknown words before a command are skipped; unknown lines and the
     // commands that print nothing print nothing.
     EXPECT_TRUE(e.sync({"debug on", "register later", "xboard", "stop", "ponderhit", "ucinewgame"}).empty());
@@ -108,7 +112,8 @@ TEST(Uci, HandshakeNamesTheEngineAsTheFeatureLineDoes) {
 // The option lines give the values in force as their defaults: those of the
 // command line at first, then those set.
 TEST(Uci, OptionLinesShowTheValuesInForce) {
-    Uci e("", {"-threads", "2", "-hash", "16", "-skill", "5", "-variety", "30", "-search", "extended"});
+    Uci e("", {"-threads", "2", "-hash", "16", "-skill", "5", "-variety", "30", "-search", "extended", "-book",
+               "games.pgn"});
     auto defaults = [](const Lines& lines) {
         Lines d;
         const std::regex option("^option name (.+) type [a-z]+ default (\\S+).*$");
@@ -119,19 +124,23 @@ TEST(Uci, OptionLinesShowTheValuesInForce) {
         return d;
     };
     const Lines fromCommandLine = {"Ponder=false", "OwnBook=true", "Move Overhead=50", "Threads=2", "Hash=16",
-                                   "MultiPV=1", "UCI_AnalyseMode=false", "UCI_LimitStrength=false",
-                                   "UCI_Elo=2240", "Skill Level=5", "Variety=30", "Search=extended"};
+                                   "MultiPV=1", "UCI_AnalyseMode=false", "UCI_Chess960=false", "UCI_ShowWDL=false",
+                                   "UCI_LimitStrength=false", "UCI_Elo=2240", "Skill Level=5", "Variety=30",
+                                   "Search=extended", "BookFile=games.pgn", "Debug Log File=<empty>"};
     EXPECT_EQ(defaults(e.handshake), fromCommandLine);
     e.sync({"setoption name Threads value 3", "setoption name Hash value 8", "setoption name MultiPV value 4",
             "setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1600",
-            "setoption name Ponder value true", "setoption name Search value classic"});
+            "setoption name Ponder value true", "setoption name Search value classic",
+            "setoption name UCI_Chess960 value true", "setoption name UCI_ShowWDL value true",
+            "setoption name BookFile value my games.pgn"});
     e.send("uci");
     auto again = e.pipe->expectLine("uciok", REPLY_MS);
     ASSERT_TRUE(again) << again.describe();
     EXPECT_EQ(defaults(again.skipped),
               (Lines{"Ponder=true", "OwnBook=true", "Move Overhead=50", "Threads=3", "Hash=8", "MultiPV=4",
-                     "UCI_AnalyseMode=false", "UCI_LimitStrength=true", "UCI_Elo=1600", "Skill Level=5",
-                     "Variety=30", "Search=classic"}));
+                     "UCI_AnalyseMode=false", "UCI_Chess960=true", "UCI_ShowWDL=true", "UCI_LimitStrength=true",
+                     "UCI_Elo=1600", "Skill Level=5", "Variety=30", "Search=classic", "BookFile=my",
+                     "Debug Log File=<empty>"}));
     // A rating on the command line turns the rating on.
     Uci rated("", {"-elo", "1800"});
     const Lines d = defaults(rated.handshake);
@@ -225,10 +234,17 @@ TEST(Uci, MatesAreScoredInMoves) {
     s = e.go("position fen 7k/8/8/8/8/8/R7/1R4K1 b - - 0 1 moves h8g8 b1b7", "go depth 4");
     ASSERT_TRUE(s.ok);
     EXPECT_EQ(s.info.back().score, "mate -1");
-    s = e.go(twoMoves, "go mate 2");
+    // Any number of moves: beyond what the depth can reach, any mate found.
+    for (const char* mate : {"go mate 2", "go mate 31", "go mate 32", "go mate 40", "go mate 99999999999"}) {
+        s = e.go(twoMoves, mate);
+        ASSERT_TRUE(s.ok) << mate;
+        EXPECT_EQ(s.info.back().score, "mate 2") << mate;
+        EXPECT_LT(s.info.back().depth, 10) << mate;
+    }
+    // Without a mate the depth ends it.
+    s = e.go("position startpos", "go mate 40 depth 3");
     ASSERT_TRUE(s.ok);
-    EXPECT_EQ(s.info.back().score, "mate 2");
-    EXPECT_LT(s.info.back().depth, 10);
+    EXPECT_EQ(s.info.back().depth, 3);
 }
 
 TEST(Uci, NoLegalMoveGivesTheNullMove) {
@@ -276,6 +292,18 @@ TEST(Uci, NodesStopTheSearchAtTheNextPoll) {
     // The poll comes every 65536 nodes of search and quiescence; the nodes
     // an aborted search touches on its way back are a few hundred.
     EXPECT_LT(s.total, limit + 65536 + 2000);
+}
+
+// Even one node completes the first iteration: the move played was searched.
+TEST(Uci, TheSmallestNodeLimitStillCompletesTheFirstIteration) {
+    Uci e;
+    const Search s = e.go(std::string("position fen ") + kKiwipete, "go nodes 1");
+    ASSERT_TRUE(s.ok);
+    ASSERT_FALSE(s.info.empty());
+    EXPECT_EQ(s.info.front().depth, 1);
+    EXPECT_FALSE(s.info.front().lowerBound);
+    EXPECT_EQ(s.best, s.info.back().pv.front());
+    EXPECT_GT(s.total, 48u) << "every root move was searched";
 }
 
 TEST(Uci, SearchmovesRestrictTheRootMoves) {

@@ -3,15 +3,14 @@
 // count of evaluations.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "board/attacks.h"
 #include "eval/eval.h"
-#include "movegen/generate.h"
 #include "search/quiesce.h"
 #include "support/engine_setup.h"
+#include "suite_walk.h"
 
 namespace {
 
@@ -217,50 +216,20 @@ TEST(Eval, MirroredPositionScoresTheSame) {
 // The evaluation is also built to count with popcnt, taken when the processor
 // has it: both builds must give every score and force count alike. Positions:
 // everything two plies below each perft suite position.
-namespace {
-void compareCountingBuilds(int depth, int* compared) {
-    for (int side = WHITE; side <= BLACK; side++) {
-        int tableForce = 0, hardForce = 0;
-        hasPopcount = false;
-        const int table = evalc(pos, side, &tableForce), tableEval = eval(pos, side);
-        hasPopcount = true;
-        const int hard = evalc(pos, side, &hardForce), hardEval = eval(pos, side);
-        ASSERT_EQ(table, hard);
-        ASSERT_EQ(tableForce, hardForce);
-        ASSERT_EQ(tableEval, hardEval);
-        (*compared)++;
-    }
-    if (depth == 0) return;
-    const int c = pos.onmove;
-    Move list[MAX_MOVES];
-    const int n = generateLegal(pos, c, list);
-    for (int i = 0; i < n; i++) {
-        const Move m = list[i];
-        doMove(pos, m, c);
-        pos.onmove ^= 1;
-        compareCountingBuilds(depth - 1, compared);
-        pos.onmove ^= 1;
-        undoMove(pos, m, c);
-        if (testing::Test::HasFatalFailure()) return;
-    }
-}
-}  // namespace
-
 TEST(Eval, PopcountBuildScoresAsTheTableBuild) {
     initEngineTables();
     if (!hasPopcount) GTEST_SKIP() << "this build or processor counts bits one way only";
-    std::ifstream in(std::string(KELVARIS_TEST_DATA) + "/perft/suite.epd");
-    std::string line;
-    int compared = 0;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#' || line.find(';') == std::string::npos) continue;
-        const std::string fen = line.substr(0, line.find(';'));
-        SCOPED_TRACE(fen);
-        setPosition(fen);
-        compareCountingBuilds(2, &compared);
-        hasPopcount = true;
-        if (HasFatalFailure()) return;
-    }
-    EXPECT_GT(compared, 1000) << "perft suite not found under " << KELVARIS_TEST_DATA;
+    const int visited = kelvaris_test::walkSuite(2, [] {
+        for (int side = WHITE; side <= BLACK; side++) {
+            int tableForce = 0, hardForce = 0;
+            hasPopcount = false;
+            const int table = evalc(pos, side, &tableForce), tableEval = eval(pos, side);
+            hasPopcount = true;
+            const int hard = evalc(pos, side, &hardForce), hardEval = eval(pos, side);
+            ASSERT_EQ(table, hard);
+            ASSERT_EQ(tableForce, hardForce);
+            ASSERT_EQ(tableEval, hardEval);
+        }
+    });
+    EXPECT_GT(visited, 500) << "perft suite not found under " << KELVARIS_TEST_DATA;
 }
-

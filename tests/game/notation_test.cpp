@@ -304,4 +304,58 @@ TEST(Display, MoveInCoordinates) {
     }
 }
 
+// Chess960: "O-O" and "O-O-O" name the castlings whatever the squares, the
+// coordinates are the king's and its rook's, and a short form of a king move
+// never castles. UCI writes the coordinates, xboard "O-O" and "O-O-O".
+TEST(Chess960Notation, CastlingTextsInAndOut) {
+    // White may castle short only: the way to c1 is not free.
+    const char* const OPEN_KING_SIDE = "rnbqk2r/pppppppp/8/8/8/8/PPPPPPPP/RNBQK2R w KQkq - 0 1";
+    const char* const KING_ON_G1 = "4k3/8/8/8/8/8/8/R5KR w HA - 0 1";
+    // Black may castle both ways; the rook on h8 is no castling rook.
+    const char* const BLACK_TO_MOVE = "rk4rr/8/8/8/8/8/8/4K3 b gq - 0 1";
+    const struct {
+        const char* fen;
+        const char* text;
+        const char* expect;  // coordinate text, or "0" / "-1" as parseMove says
+    } cases[] = {
+        {OPEN_KING_SIDE, "O-O", "e1h1"},
+        {OPEN_KING_SIDE, "O-O-O", "0"},
+        {OPEN_KING_SIDE, "e1h1", "e1h1"},
+        {OPEN_KING_SIDE, "e1g1", "0"},  // the normal king's step is no castling here
+        {KING_ON_G1, "O-O", "g1h1"},
+        {KING_ON_G1, "O-O+", "g1h1"},
+        {KING_ON_G1, "O-O-O", "g1a1"},
+        {KING_ON_G1, "g1h1", "g1h1"},
+        {KING_ON_G1, "g1a1", "g1a1"},
+        {KING_ON_G1, "Kh1", "0"},  // a king move, not a castling
+        {KING_ON_G1, "Kf1", "g1f1"},
+        {KING_ON_G1, "0-0", "-1"},
+        {BLACK_TO_MOVE, "O-O", "b8g8"},
+        {BLACK_TO_MOVE, "O-O-O", "b8a8"},
+        {BLACK_TO_MOVE, "b8h8", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.text);
+        char buf[16];
+        std::strcpy(buf, c.text);
+        setPosition(c.fen, true);
+        EXPECT_EQ(parsed(parseMove(pos, buf, pos.onmove, 0)), c.expect);
+        EXPECT_STREQ(buf, c.text) << "no rewriting in Chess960";
+    }
+
+    setPosition(KING_ON_G1, true);
+    const Move shortCastle = parseCoordinate(pos, "g1h1", WHITE), longCastle = parseCoordinate(pos, "g1a1", WHITE);
+    ASSERT_TRUE(isRookCastle(shortCastle));
+    ASSERT_TRUE(isRookCastle(longCastle));
+    EXPECT_EQ(parseCoordinate(pos, "g1h1k", WHITE), 0u);
+    char out[6], text[8] = "O-O";
+    EXPECT_STREQ(moveText(shortCastle, out), "g1h1");
+    EXPECT_STREQ(xboardMoveText(shortCastle, out), "O-O");
+    EXPECT_STREQ(xboardMoveText(longCastle, out), "O-O-O");
+    EXPECT_STREQ(xboardMoveText(makeMove(sq("e7"), sq("e8"), QUEEN, PAWN, WHITE, 0), out), "e7e8q");
+    // Against a given word, as a ponder hit is tested.
+    EXPECT_EQ(parseMove(pos, text, WHITE, shortCastle), static_cast<int>(shortCastle));
+    EXPECT_EQ(parseMove(pos, text, WHITE, longCastle), 0);
+}
+
 }  // namespace

@@ -39,6 +39,7 @@ TEST(PlayMove, StoresTheKeyOfTheSameBoardSetUpFromText) {
         const char* before;
         const char* move;
         const char* after;
+        bool chess960 = false;
     };
     const Case cases[] = {
         {START, "g1f3", "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1"},
@@ -47,12 +48,17 @@ TEST(PlayMove, StoresTheKeyOfTheSameBoardSetUpFromText) {
          "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", "r3k2r/8/8/8/8/8/8/R4RK1 b kq - 1 1"},
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "a8a1", "4k2r/8/8/8/8/8/8/r3K2R w Kk - 0 2"},
+        // Chess960: the rights lost with the castling and with a rook taken
+        // no longer count their rooks' squares; those held still do.
+        {"1r1k2r1/6p1/8/8/8/8/6P1/1R1K2R1 w GBgb - 0 1", "d1g1", "1r1k2r1/6p1/8/8/8/8/6P1/1R3RK1 b gb - 1 1", true},
+        {"1r1k2r1/6p1/8/8/8/8/6P1/1R1K2R1 w GBgb - 0 1", "b1b8", "1R1k2r1/6p1/8/8/8/8/6P1/3K2R1 b Gg - 0 1", true},
+        {"1r1k2r1/6p1/8/8/8/8/6P1/1R1K2R1 w GBgb - 0 1", "O-O-O", "1r1k2r1/6p1/8/8/8/8/6P1/2KR2R1 b gb - 1 1", true},
     };
     for (const Case& c : cases) {
-        setPosition(c.after);
+        setPosition(c.after, c.chess960);
         const u64 wanted = pos.hstack[plyIndex(pos)];
         const BoardSnapshot board = snapshot();
-        setPosition(c.before);
+        setPosition(c.before, c.chess960);
         pos.hstack[plyIndex(pos) + 1] = 0;  // whatever stands there must be written anew
         ASSERT_TRUE(play(c.move)) << c.move;
         EXPECT_EQ(pos.hstack[plyIndex(pos)], wanted) << c.before << " + " << c.move;
@@ -70,6 +76,7 @@ TEST(Undo, RestoresEveryPositionOfTheRecord) {
     struct Line {
         const char* fen;
         std::vector<const char*> moves;
+        bool chess960 = false;
     };
     const Line lines[] = {
         {START, {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "g8f6", "e1g1", "f6e4", "f1e1", "e4d6", "b5c6"}},
@@ -78,12 +85,16 @@ TEST(Undo, RestoresEveryPositionOfTheRecord) {
         // Thirty-two quiet plies past the fifty-move mark: the halfmove
         // counter must survive the undo record, which keeps 7 bits of it.
         {"4k3/8/8/8/8/8/8/4K1N1 w - - 100 60", {}},
+        // Chess960: the king swapping with its rook, a king that stays, and
+        // a rook move and a capture that each take one right.
+        {"1r3kr1/5pp1/8/8/8/8/5PP1/1R3KR1 w GBgb - 0 1", {"f1g1", "f8g8", "b1b8", "f8b8"}, true},
+        {"1r3kr1/5pp1/8/8/8/8/5PP1/1R3KR1 w GBgb - 0 1", {"b1b8", "f8e7", "g1h1", "e7e6"}, true},
     };
     for (Line l : lines) {
         if (l.moves.empty())
             for (int i = 0; i < 8; i++)
                 for (const char* m : {"g1f3", "e8d8", "f3g1", "d8e8"}) l.moves.push_back(m);
-        setPosition(l.fen);
+        setPosition(l.fen, l.chess960);
         std::vector<BoardSnapshot> before;
         for (const char* m : l.moves) {
             before.push_back(snapshot());

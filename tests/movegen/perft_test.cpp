@@ -46,20 +46,19 @@ std::vector<SuiteEntry> readSuite(const std::string& path) {
     return out;
 }
 
-// Every ";Dn count" of the suite up to the node budget (lowered for emulated
+// Every ";Dn count" of a suite up to the node budget (lowered for emulated
 // builds), with the board compared bit for bit before and after each walk.
-TEST_F(Perft, SuiteCountsMatchAndTheBoardComesBackUnchanged) {
-    const std::string path = std::string(KELVARIS_TEST_DATA) + "/perft/suite.epd";
+void checkSuite(const char* file, bool chess960, uint64_t budget) {
+    const std::string path = std::string(KELVARIS_TEST_DATA) + "/perft/" + file;
     const auto entries = readSuite(path);
     ASSERT_FALSE(entries.empty()) << "suite not found or unreadable: " << path;
-    const uint64_t budget = KELVARIS_PERFT_BUDGET;
     int run = 0, positions = 0;
     std::string lastFen;
     const auto t0 = std::chrono::steady_clock::now();
     for (const SuiteEntry& e : entries) {
         if (e.count > budget) continue;
         SCOPED_TRACE("suite line " + std::to_string(e.line) + ": " + e.fen + " D" + std::to_string(e.depth));
-        setPosition(e.fen);
+        setPosition(e.fen, chess960);
         if (e.fen != lastFen) positions++;
         lastFen = e.fen;
         const BoardSnapshot before = snapshot();
@@ -72,9 +71,21 @@ TEST_F(Perft, SuiteCountsMatchAndTheBoardComesBackUnchanged) {
     }
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     // A figure for the log, not a check.
-    std::printf("perft suite: %d counts from %d positions under a budget of %llu nodes, %.2f s\n", run, positions,
+    std::printf("perft %s: %d counts from %d positions under a budget of %llu nodes, %.2f s\n", file, run, positions,
                 static_cast<unsigned long long>(budget), s);
     EXPECT_GT(positions, 0) << "the budget left nothing to check";
+}
+
+TEST_F(Perft, SuiteCountsMatchAndTheBoardComesBackUnchanged) {
+    checkSuite("suite.epd", false, KELVARIS_PERFT_BUDGET);
+}
+
+// Chess960 start positions and positions of random play from them with
+// rights left, in Shredder-FEN, counted by another engine. A fifth of the
+// budget keeps every count to depth 4, where the positions of play castle
+// often; the deeper ones are bench/perft_vs_stockfish.sh -960's.
+TEST_F(Perft, Chess960SuiteCountsMatchAndTheBoardComesBackUnchanged) {
+    checkSuite("chess960.epd", true, KELVARIS_PERFT_BUDGET / 5);
 }
 
 // perft counts its last ply without building the list; at every node two

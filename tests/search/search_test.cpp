@@ -15,10 +15,16 @@
 
 namespace {
 
-int rootSearch(int depth, int ply = 0) {
+int rootSearch(int depth, int ply = 0, SearchProfile profile = SearchProfile::Classic) {
     freshSearch();
-    return search(pos, checkersOf(pos, pos.onmove), pos.onmove, depth, ply, -INF, INF, 1, 0);
+    const u64 ch = checkersOf(pos, pos.onmove);
+    if (profile == SearchProfile::Extended)
+        return search<SearchProfile::Extended>(pos, ch, pos.onmove, depth, ply, -INF, INF, 1, 0);
+    return search(pos, ch, pos.onmove, depth, ply, -INF, INF, 1, 0);
 }
+
+// The rules of the game hold for both searches alike.
+const SearchProfile kProfiles[] = {SearchProfile::Classic, SearchProfile::Extended};
 
 // A front end that never has input waiting and prints nothing; it counts
 // how often the search asks it.
@@ -140,10 +146,11 @@ TEST(Search, NoLegalMoveScoresMateOrStalemate) {
         {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0, 0},
         {"7k/5Q2/6K1/P7/8/8/8/8 b - - 0 1", 2, 0},
     };
-    for (const auto& c : cases) {
-        setPosition(c.fen);
-        EXPECT_EQ(rootSearch(3, c.ply), c.expected) << c.fen << " ply " << c.ply;
-    }
+    for (SearchProfile profile : kProfiles)
+        for (const auto& c : cases) {
+            setPosition(c.fen);
+            EXPECT_EQ(rootSearch(3, c.ply, profile), c.expected) << c.fen << " ply " << c.ply << ", " << profileName(profile);
+        }
 }
 
 TEST(Search, MateInOneReturnsMateScoreForItsPly) {
@@ -156,13 +163,15 @@ TEST(Search, MateInOneReturnsMateScoreForItsPly) {
         // Qxf2 mate, a capture, among many other moves.
         {"r1b1k1nr/pppp1ppp/2n5/2b1p3/2B1P2q/3P1N2/PPP2PPP/RNBQK2R b KQkq - 0 1", "h4f2"},
     };
-    for (const auto& c : cases)
-        for (int ply : {0, 4})
-            for (int depth : {1, 3}) {
-                setPosition(c.fen);
-                EXPECT_EQ(rootSearch(depth, ply), 31999 - ply) << c.fen << " ply " << ply << " depth " << depth;
-                EXPECT_EQ(moveText(pos.pv[ply][ply]), c.mate) << c.fen;
-            }
+    for (SearchProfile profile : kProfiles)
+        for (const auto& c : cases)
+            for (int ply : {0, 4})
+                for (int depth : {1, 3}) {
+                    setPosition(c.fen);
+                    EXPECT_EQ(rootSearch(depth, ply, profile), 31999 - ply)
+                        << c.fen << " ply " << ply << " depth " << depth << ", " << profileName(profile);
+                    EXPECT_EQ(moveText(pos.pv[ply][ply]), c.mate) << c.fen;
+                }
 }
 
 TEST(Search, MateInOneEndsThePvNodeWithoutTryingTheOtherMoves) {
@@ -185,10 +194,12 @@ TEST(Search, RootIsNotDeclaredDrawnByRepetition) {
     ASSERT_EQ(pos.onmove, WHITE);
     ASSERT_EQ(isDraw(pos, repetitionKey(pos, WHITE), 1), DRAW_REPETITION);
     const BoardSnapshot before = snapshot();
-    EXPECT_GT(rootSearch(3), 500);
-    EXPECT_TRUE(snapshot() == before);
-    // Below the root the same position is a draw.
-    EXPECT_EQ(rootSearch(3, 1), 0);
+    for (SearchProfile profile : kProfiles) {
+        EXPECT_GT(rootSearch(3, 0, profile), 500);
+        EXPECT_TRUE(snapshot() == before);
+        // Below the root the same position is a draw.
+        EXPECT_EQ(rootSearch(3, 1, profile), 0);
+    }
 }
 
 TEST(Search, AbortedSearchReturnsZeroAtOnce) {
@@ -232,12 +243,13 @@ TEST(Search, LeavesTheBoardAsItFoundIt) {
         "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
         "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
     };
+    for (SearchProfile profile : kProfiles)
     for (const char* fen : fens) {
         setPosition(fen);
         const BoardSnapshot before = snapshot();
         const int count0 = pos.count, flags0 = pos.flags;
-        rootSearch(4);
-        EXPECT_TRUE(snapshot() == before) << fen;
+        rootSearch(profile == SearchProfile::Extended ? 9 : 4, 0, profile);
+        EXPECT_TRUE(snapshot() == before) << fen << ", " << profileName(profile);
         EXPECT_EQ(pos.count, count0);
         EXPECT_EQ(pos.flags, flags0);
         EXPECT_GT(pos.pvlength[0], 0) << fen;
@@ -270,7 +282,7 @@ TEST(Search, NodeLimitStopsTheSearchWithinAFewNodes) {
     SearchLimits& limits = testLimits();  // pos keeps pointing at it after think
     limits.nodes = 1000;
     QuietHost host;
-    think(pos, checkersOf(pos, WHITE), limits, &host);
+    think(pos, checkersOf(pos, WHITE), limits, &host, limits.nodes);
     const uint64_t total = pos.nodes + pos.qnodes;
     EXPECT_TRUE(aborted(pos));
     EXPECT_GE(total, 1000u);

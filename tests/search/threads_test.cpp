@@ -12,6 +12,7 @@
 #include "search/pool.h"
 #include "search/tt.h"
 #include "support/engine_setup.h"
+#include "support/no_room.h"
 
 namespace {
 
@@ -45,17 +46,35 @@ Move searchWith(const char* fen, SearchLimits& limits, SearchHost* host) {
 
 const char* const kKiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
+// A front end that, in the middle of a search, asks for what only the time
+// between searches may change.
+struct MeddlingHost : SearchHost {
+    int threadsGot = 0;
+    bool resized = true;
+    int inputCheck(SearchLimits&) override {
+        threadsGot = setThreadCount(4);
+        resized = setHashSize(16);
+        clearTables();
+        return 1;
+    }
+    int iterationReport(const SearchThread&, int) override { return 0; }
+};
+
 }  // namespace
+
+const SearchProfile kProfiles[] = {SearchProfile::Classic, SearchProfile::Extended};
 
 TEST(Threads, HelpersSearchTheRootAndTheMainThreadChoosesALegalMove) {
     initEngineTables();
     clearTables();
+    for (SearchProfile profile : kProfiles)
     for (int n : {2, 4}) {
         ThreadCount threads(n);
         SearchLimits limits;
         limits.depth = 7;
+        limits.profile = profile;
         const Move best = searchWith(kKiwipete, limits, nullptr);
-        EXPECT_TRUE(isLegalMove(pos, best, pos.onmove)) << n << " threads";
+        EXPECT_TRUE(isLegalMove(pos, best, pos.onmove)) << n << " threads, " << profileName(profile);
         EXPECT_EQ(mainThread().iter, 8) << "the main thread completes its depth";
         // Every thread counted nodes, and the counts add up once all are idle.
         const NodeCounts c = searchCounts();
@@ -67,7 +86,9 @@ TEST(Threads, HelpersSearchTheRootAndTheMainThreadChoosesALegalMove) {
 TEST(Threads, StopReachesEveryThreadAtOnce) {
     initEngineTables();
     ThreadCount threads(4);
+    for (SearchProfile profile : kProfiles) {
     SearchLimits limits;
+    limits.profile = profile;
     limits.nostop = true;  // as "go infinite": only input ends it
     StopAfter host(50);
     const Move best = searchWith(kKiwipete, limits, &host);
@@ -77,20 +98,23 @@ TEST(Threads, StopReachesEveryThreadAtOnce) {
     const NodeCounts a = searchCounts();
     const NodeCounts b = searchCounts();
     EXPECT_EQ(a.nodes + a.qnodes, b.nodes + b.qnodes);
+    }
 }
 
 TEST(Threads, NodeLimitHoldsForAllThreadsTogether) {
     initEngineTables();
+    for (SearchProfile profile : kProfiles)
     for (int n : {1, 3}) {
         ThreadCount threads(n);
         for (uint64_t limit : {20000u, 200000u}) {
             SearchLimits limits;
+            limits.profile = profile;
             limits.nodes = limit;
             searchWith(kKiwipete, limits, nullptr);
             const NodeCounts c = searchCounts();
             // Each thread stops at its share of the limit.
-            EXPECT_LE(c.nodes + c.qnodes, limit + 1000) << n << " threads, limit " << limit;
-            EXPECT_GE(c.nodes + c.qnodes, limit) << n << " threads, limit " << limit;
+            EXPECT_LE(c.nodes + c.qnodes, limit + 1000) << n << " threads, limit " << limit << ", " << profileName(profile);
+            EXPECT_GE(c.nodes + c.qnodes, limit) << n << " threads, limit " << limit << ", " << profileName(profile);
             EXPECT_EQ(limits.nodes, limit) << "the caller's limits are as they were";
         }
     }
@@ -154,5 +178,103 @@ TEST(HashSize, MemoryThatCannotBeHadKeepsTheOldTables) {
     EXPECT_EQ(tables.db, db);
     EXPECT_EQ(hashSizeMb(), DEFAULT_HASH_MB);
     EXPECT_EQ(probeMove(12345), 77u) << "the old tables, with their contents";
+    clearTables();
+}
+
+TEST(Threads, ARefusedThreadLeavesTheCountAsItWas) {
+#if defined(KELVARIS_NO_ROOM)
+    initEngineTables();
+    ThreadCount threads(3);
+    int got = 0;
+    bool inForce = false;
+    {
+        // More than the system keeps stacks of ended threads for.
+        NoRoomForThreads tight;
+        inForce = tight.inForce;
+        if (inForce) got = setThreadCount(MAX_THREADS);
+    }
+    if (!inForce) GTEST_SKIP() << "the address space cannot be limited here";
+    EXPECT_EQ(got, 3);
+    EXPECT_EQ(threadCount(), 3);
+    // The helpers that were there still search.
+    SearchLimits limits;
+    limits.depth = 6;
+    const Move best = searchWith(kKiwipete, limits, nullptr);
+    EXPECT_TRUE(isLegalMove(pos, best, pos.onmove));
+    EXPECT_GT(searchCounts().nodes, mainThread().nodes);
+#else
+    GTEST_SKIP() << "needs Linux's address-space limit, without a sanitizer";
+#endif
+}
+
+// Threads and tables change only between searches: asked during one, they
+// refuse (and a debug build stops at the fault).
+TEST(Threads, ThreadsAndTablesStayAsTheyAreDuringASearch) {
+    initEngineTables();
+    ASSERT_TRUE(setHashSize(DEFAULT_HASH_MB));
+    SearchLimits limits;
+    limits.nostop = true;
+    MeddlingHost host;
+#ifdef NDEBUG
+    const Entry* db = tables.db;
+    // Marks in slots the short search below is unlikely to reach.
+    for (u64 k = 1; k <= 16; k++) storeMove(k * 0x9e3779b97f4a7c15ULL, static_cast<Move>(100 + k));
+    searchWith(kKiwipete, limits, &host);
+    EXPECT_EQ(host.threadsGot, 1);
+    EXPECT_EQ(threadCount(), 1);
+    EXPECT_FALSE(host.resized);
+    EXPECT_EQ(tables.db, db);
+    EXPECT_EQ(hashSizeMb(), DEFAULT_HASH_MB);
+    int kept = 0;
+    for (u64 k = 1; k <= 16; k++) kept += probeMove(k * 0x9e3779b97f4a7c15ULL) == static_cast<Move>(100 + k);
+    EXPECT_GE(kept, 12) << "not cleared";
+    // Between searches they are the caller's again.
+    EXPECT_EQ(setThreadCount(2), 2);
+    EXPECT_EQ(setThreadCount(1), 1);
+#else
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH(searchWith(kKiwipete, limits, &host), "between searches");
+#endif
+}
+
+TEST(HashSize, AResizeFreesTheOldTables) {
+    initEngineTables();
+    ASSERT_TRUE(setHashSize(DEFAULT_HASH_MB));
+    const int before = largeBlocksInUse();
+    EXPECT_EQ(before, 1);
+    for (int mb : {8, 100, 1, DEFAULT_HASH_MB}) {
+        ASSERT_TRUE(setHashSize(mb));
+        EXPECT_EQ(largeBlocksInUse(), before) << mb << " MB";
+    }
+}
+
+TEST(HashSize, TheParallelClearReachesEveryEntry) {
+    initEngineTables();
+    // Above the default size the clear is shared out; 7 threads leave a
+    // remainder that the last one must take.
+    ASSERT_TRUE(setHashSize(100));
+    const u64 n = tables.dbMask + 1 + tables.dpMask + 1;
+    for (int workers : {0, 7, 3, 1}) {
+        for (u64 i = 0; i < n; i++) tables.db[i].store(i | 1, std::memory_order_relaxed);
+        clearTables(workers);
+        u64 left = 0, last = 0;
+        for (u64 i = 0; i < n; i++)
+            if (tables.db[i].load(std::memory_order_relaxed)) {
+                left++;
+                last = i;
+            }
+        EXPECT_EQ(left, 0u) << workers << " threads; the last one left is entry " << last << " of " << n;
+    }
+    ASSERT_TRUE(setHashSize(DEFAULT_HASH_MB));
+}
+
+TEST(HashSize, HashfullCountsThousandths) {
+    initEngineTables();
+    ASSERT_TRUE(setHashSize(DEFAULT_HASH_MB));
+    for (int used : {0, 1, 500, 999, 1000}) {
+        clearTables();
+        for (int i = 0; i < used; i++) tables.dp[i].store(1, std::memory_order_relaxed);
+        EXPECT_EQ(hashfull(), used);
+    }
     clearTables();
 }

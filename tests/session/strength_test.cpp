@@ -19,6 +19,7 @@ void setLines(SearchThread& t, std::initializer_list<std::pair<Move, int>> lines
         r.length = 1;
         r.value = l.second;
         r.lowerBound = false;
+        r.upperBound = false;
     }
     t.pv[0][0] = t.lines[0].pv[0];
     t.pvlength[0] = 1;

@@ -4,10 +4,7 @@
 
 #include <cstring>
 
-#include "board/attacks.h"
-#include "board/bitboard.h"
-#include "board/keys.h"
-#include "search/tt.h"
+#include "search/startup.h"
 
 static SearchThread testThread;
 SearchThread& pos = testThread;
@@ -16,17 +13,13 @@ void initEngineTables() {
     static bool done = false;
     if (done) return;
     done = true;
-    _init_bittables();
-    _init_hashxor();
-    clearTables();
-    _init_attacks();
-    _init_mobility();
+    _init_engine();
     _parse_fen(pos, sfen);
 }
 
-void setPosition(const std::string& fen) {
+void setPosition(const std::string& fen, bool chess960) {
     initEngineTables();
-    ASSERT_EQ(_parse_fen(pos, fen.c_str()), FEN_OK) << fen;
+    ASSERT_EQ(_parse_fen(pos, fen.c_str(), chess960), FEN_OK) << fen;
 }
 
 void startRecordAt(Position& p, int ply) {
@@ -53,7 +46,7 @@ std::string moveText(Move m) {
     s += static_cast<char>('1' + (FROM(m) >> 3));
     s += static_cast<char>('a' + (TO(m) & 7));
     s += static_cast<char>('1' + (TO(m) >> 3));
-    if (PROM(m)) s += static_cast<char>(pieceChar[PROM(m)] + 32);
+    if (promotedTo(m)) s += static_cast<char>(pieceChar[promotedTo(m)] + 32);
     return s;
 }
 

@@ -15,8 +15,9 @@ extern SearchThread& pos;
 
 // Fills every start-up table (keys, attacks, mobility) exactly once.
 void initEngineTables();
-// Sets up a FEN position on pos; fails the test if it is refused.
-void setPosition(const std::string& fen);
+// Sets up a FEN position on pos (a Chess960 one with chess960); fails the
+// test if it is refused.
+void setPosition(const std::string& fen, bool chess960 = false);
 // Moves the record of p, just set up, to begin at ply index ply (of the side
 // to move's parity), where a game that has run that long leaves it.
 void startRecordAt(Position& p, int ply);

@@ -76,7 +76,8 @@ const GoCase kCases[] = {
     {"an increment alone is no clock", START, "winc 1000 movestogo 10", 63, 0, 0, NONE, NONE, true, false, "", ""},
     {"depth 0 is no limit", START, "depth 0", 63, 0, 0, NONE, NONE, true, false, "", ""},
     {"nodes 0 is no limit", START, "nodes 0", 63, 0, 0, NONE, NONE, true, false, "", ""},
-    {"a mate too long to search for is no limit", START, "mate 32", 63, 0, 0, NONE, NONE, true, false, "", ""},
+    {"a mate of the longest the depth reaches", START, "mate 32", 63, 0, 32, NONE, NONE, false, false, "", ""},
+    {"a mate too long to search for is any mate", START, "mate 40", 63, 0, 32, NONE, NONE, false, false, "", ""},
     {"ponder with no clock", START, "ponder", 63, 0, 0, NONE, NONE, true, true, "", ""},
     // Root moves.
     {"searchmoves", START, "searchmoves e2e4 d2d4", 63, 0, 0, NONE, NONE, true, false, "e2e4 d2d4", ""},
@@ -108,7 +109,7 @@ const GoCase kCases[] = {
     {"nodes of 20 digits", START, "nodes 99999999999999999999", 63, INT64_MAX, 0, NONE, NONE, false, false, "", ""},
     {"negative nodes are no limit", START, "nodes -5 wtime 60000", 63, 0, 0, 59950 / 32, 11990, false, false, "",
      ""},
-    {"mate of 20 digits is no limit", START, "mate 99999999999999999999", 63, 0, 0, NONE, NONE, true, false, "", ""},
+    {"mate of 20 digits is any mate", START, "mate 99999999999999999999", 63, 0, 32, NONE, NONE, false, false, "", ""},
     // A clock the GUI gives as already run out still is the side's clock:
     // no time left, not a search without end.
     {"a clock run out", START, "wtime -20 btime 5000 winc 1000", 63, 0, 0, 1, 1, false, false, "", ""},

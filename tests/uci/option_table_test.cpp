@@ -1,11 +1,15 @@
 // The form of the options, on rows of every type made for the test: the
 // option line with the value in force, a setting read and confirmed as its
-// type wants it, refusals, and the name and value read out of "setoption".
+// type wants it, refusals, and the name and value read out of "setoption";
+// and the engine's own Threads refused by the system.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "search/pool.h"
+#include "support/no_room.h"
 #include "uci/option_table.h"
+#include "uci/options.h"
 #include "xboard/game_state.h"
 
 using namespace kelvaris_test;
@@ -184,4 +188,27 @@ TEST(OptionTable, TheRequestHoldsTheNameWordsAndTheValueAsSent) {
     const OptionRequest r = readOptionRequest(longName.c_str());
     EXPECT_EQ(std::string(r.name), std::string(OptionRequest::NAME_SIZE - 1, 'n'));
     EXPECT_EQ(std::string(r.value), std::string(OptionRequest::VALUE_SIZE - 1, 'v'));
+}
+
+TEST(UciOptions, ThreadsTheSystemRefusesAreAnsweredAndTheCountKept) {
+#if defined(KELVARIS_NO_ROOM)
+    initEngineTables();
+    ASSERT_EQ(setThreadCount(2), 2);
+    std::string out;
+    bool inForce = false;
+    {
+        NoRoomForThreads tight;
+        inForce = tight.inForce;
+        testing::internal::CaptureStdout();
+        if (inForce) setOption(session(), " name Threads value 64");
+        out = testing::internal::GetCapturedStdout();
+    }
+    const int after = threadCount();
+    setThreadCount(1);
+    if (!inForce) GTEST_SKIP() << "the address space cannot be limited here";
+    EXPECT_EQ(out, "info string Threads 64 cannot be had; the search keeps its 2\n");
+    EXPECT_EQ(after, 2);
+#else
+    GTEST_SKIP() << "needs Linux's address-space limit, without a sanitizer";
+#endif
 }

@@ -34,9 +34,8 @@ TEST(Doponder, PlaysTheSecondMoveOfTheLastLineWhenTheRecordHasRoomForTheAnswer) 
         bool starts;
     } cases[] = {
         {"a full line", "4k3/8/8/8/8/8/8/R3K3 b - - 0 20", 1, "e8d7", true, 4, true},
-        // An aborted iteration resets pvlength[0]; pv[0] still holds the
-        // line of the last completed one.
-        {"after an aborted iteration", "4k3/8/8/8/8/8/8/R3K3 b - - 0 20", 1, "e8d7", true, 0, true},
+        // A line of one move expects nothing, whatever stands behind it.
+        {"a line of one move", "4k3/8/8/8/8/8/8/R3K3 b - - 0 20", 1, "e8d7", true, 1, false},
         {"a guess that is not legal here", "4k3/8/8/8/8/8/8/R3K3 b - - 0 20", 1, "a1a2", false, 4, false},
         // Ply 957: the guess takes the record to 958 and a hit's answer to
         // its last ply, 959.

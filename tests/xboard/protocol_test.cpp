@@ -19,6 +19,7 @@
 #include "platform/input.h"
 #include "platform/text.h"
 #include "search/pool.h"
+#include "search/tt.h"
 #include "xboard/game_state.h"
 #include "xboard/loop.h"
 #include "xboard/protocol.h"
@@ -313,6 +314,22 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// "memory N" is what the GUI grants the whole engine: the tables get N less
+// what the rest of the engine takes.
+TEST(EngineSettings, MemoryLeavesRoomForTheRestOfTheEngine) {
+    freshGame();
+    XboardSession s(testGame(), testBook(), testSettings());
+    for (int mb : {64, 100, 20}) {
+        FeedInput in("memory " + std::to_string(mb) + "\nquit\n", true);
+        testing::internal::CaptureStdout();
+        mainLoop(s, "");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_LT(hashSizeMb(), mb);
+        EXPECT_GE(hashSizeMb(), mb - 8) << "but most of it";
+    }
+    ASSERT_TRUE(setHashSize(DEFAULT_HASH_MB));
+}
+
 // perft and divide listen to the input as they count: quit among the lines
 // that arrive, or the end of input, ends the count; every line stays where
 // it is, for the loop to read in order after the count.
@@ -412,6 +429,7 @@ TEST(Hint, NamesTheExpectedReplyOrABookMove) {
         t.pv[0][0] = 0;
         t.pv[0][1] =
             c.secondMove ? legalMove(s.game.pos, c.secondMove) : makeMove(sq("a1"), sq("a5"), 0, ROOK, WHITE, 0);
+        t.pvlength[0] = 2;
         static Game before;
         before = s.game;
         testing::internal::CaptureStdout();
@@ -421,6 +439,7 @@ TEST(Hint, NamesTheExpectedReplyOrABookMove) {
         EXPECT_EQ(s.pondering, c.guess ? 1 : 0);
     }
     t.pv[0][1] = 0;
+    t.pvlength[0] = 0;
 }
 
 }  // namespace

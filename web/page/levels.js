@@ -4,16 +4,23 @@
 // (plies or time per move). The options are read from the engine's "option"
 // lines, never assumed.
 
+// about: who the level suits, for the level notes.
 export const LEVELS = [
-  { name: 'Beginner', go: { depth: 1 }, time: 300 },
-  { name: 'Novice', go: { depth: 2 }, time: 300 },
-  { name: 'Casual', go: { depth: 3 }, time: 500 },
-  { name: 'Club', go: { depth: 5, movetime: 1000 }, time: 700 },
-  { name: 'Strong club', go: { depth: 7, movetime: 1500 }, time: 1000 },
-  { name: 'Expert', go: { movetime: 1000 }, time: 1500 },
-  { name: 'Master', go: { movetime: 2500 }, time: 2500 },
-  { name: 'Full strength', go: { movetime: 5000 }, time: 5000 },
+  { name: 'Beginner', go: { depth: 1 }, time: 300, about: 'for someone who has just learnt the moves: it leaves pieces hanging' },
+  { name: 'Novice', go: { depth: 2 }, time: 300, about: 'sees simple threats, still blunders often' },
+  { name: 'Casual', go: { depth: 3 }, time: 500, about: 'a sound casual player who misses tactics now and then' },
+  { name: 'Club', go: { depth: 5, movetime: 1000 }, time: 700, about: 'a club player: few outright blunders' },
+  { name: 'Strong club', go: { depth: 7, movetime: 1500 }, time: 1000, about: 'a strong club player' },
+  { name: 'Expert', go: { movetime: 1000 }, time: 1500, about: 'an expert: hard to beat without a plan' },
+  { name: 'Master', go: { movetime: 2500 }, time: 2500, about: 'master strength' },
+  { name: 'Full strength', go: { movetime: 5000 }, time: 5000, about: 'the engine at its best, nothing held back' },
 ];
+
+// The search the strongest level asks for, where the engine offers a choice
+// (a combo option "Search"); the levels below keep the one they were
+// measured with.
+export const STRONGEST_SEARCH = 'extended';
+export const MEASURED_SEARCH = 'classic';
 
 const FULL = LEVELS.length - 1;
 
@@ -46,10 +53,30 @@ function spin(options, name) {
   return o && o.type === 'spin' && Number.isFinite(o.min) && Number.isFinite(o.max) && o.max > o.min ? o : null;
 }
 
+function searchChoice(options, full) {
+  const o = options.get('search');
+  if (!o || o.type !== 'combo') return null;
+  const want = full ? STRONGEST_SEARCH : MEASURED_SEARCH;
+  const value = o.vars.find((v) => v.toLowerCase() === want);
+  return value ? [o.name, value] : null;
+}
+
 // What level index asks of an engine whose options are given (a Map from the
 // lower-case name to a parsed option, as UciEngine keeps them):
 //   { setoptions: [[name, value], ...], go: 'depth 3', text: 'looks 3 plies ahead' }
-export function levelPlan(index, options) {
+// With clocks (clockGo, the go command's wtime ... binc) the engine manages
+// its own time; a level that limits plies keeps that limit.
+export function levelPlan(index, options, clockGo = null) {
+  const plan = strengthPlan(index, options, clockGo);
+  const search = searchChoice(options, index >= FULL);
+  if (search) {
+    plan.setoptions.push(search);
+    if (index >= FULL && search[1].toLowerCase() === STRONGEST_SEARCH) plan.text = `${plan.text}, with its ${search[1]} search`;
+  }
+  return plan;
+}
+
+function strengthPlan(index, options, clockGo) {
   const level = LEVELS[Math.min(FULL, Math.max(0, index))];
   const elo = spin(options, 'UCI_Elo');
   const limit = options.get('uci_limitstrength');
@@ -71,8 +98,13 @@ export function levelPlan(index, options) {
     if (!full) text = `Skill Level ${value} of ${skill.max}`;
   }
   if (setoptions.length) {
+    if (clockGo) return { setoptions, go: clockGo, text: text ? `${text}, on the clock` : 'no limit but the clock' };
     const time = `thinks ${seconds(level.time)} a move`;
     return { setoptions, go: `movetime ${level.time}`, text: text ? `${text}, ${time}` : time };
+  }
+  if (clockGo) {
+    const go = level.go.depth ? `${clockGo} depth ${level.go.depth}` : clockGo;
+    return { setoptions, go, text: level.go.depth ? limitText({ depth: level.go.depth }) : 'no limit but the clock' };
   }
   return { setoptions, go: goText(level.go), text: limitText(level.go) };
 }

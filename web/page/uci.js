@@ -81,6 +81,12 @@ export function parseInfo(line) {
   return info;
 }
 
+// An info line of the main line: one without "multipv", or the first of
+// several. The others are alternatives, never the line the engine plays.
+export function isMainLine(info) {
+  return !!info && (info.multipv === undefined || info.multipv === 1);
+}
+
 // "bestmove e2e4 ponder e7e5" -> { move: 'e2e4', ponder: 'e7e5' }; a side
 // with no move gets move null ("bestmove 0000" or "(none)").
 export function parseBestmove(line) {
@@ -88,6 +94,14 @@ export function parseBestmove(line) {
   if (words[0] !== 'bestmove') return null;
   const move = words[1] && /^[a-h][1-8][a-h][1-8][qrbn]?$/.test(words[1]) ? words[1] : null;
   return { move, ponder: words[2] === 'ponder' ? words[3] || null : null };
+}
+
+// The position line for a game from start (a FEN; null or the usual start is
+// "startpos", which keeps the engine's book) with its moves.
+export const STARTPOS_FEN = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
+export function positionCommand(start, moves) {
+  const base = !start || start === STARTPOS_FEN ? 'position startpos' : `position fen ${start}`;
+  return moves.length ? `${base} moves ${moves.join(' ')}` : base;
 }
 
 // A UCI engine in a worker (or anything with postMessage and onmessage).
@@ -121,6 +135,7 @@ export class UciEngine {
   }
 
   send(line) {
+    if (this.onSend) this.onSend(line);
     this.worker.postMessage(line);
   }
 
@@ -175,16 +190,16 @@ export class UciEngine {
     });
   }
 
-  // Searches the game given as UCI moves from the start position; resolves
-  // with { move, ponder, cancelled, strings }.
-  search(moves, goArgs, onInfo) {
+  // Searches the game given as its start (a FEN, or null for the usual start)
+  // and its UCI moves; resolves with { move, ponder, cancelled, strings }.
+  search(start, moves, goArgs, onInfo) {
     return new Promise((resolve) => {
       if (this.failed) {
         resolve({ move: null, cancelled: true, failed: this.failed, strings: [] });
         return;
       }
       this.searches.push({ resolve, onInfo, cancelled: false, strings: [] });
-      this.send(moves.length ? `position startpos moves ${moves.join(' ')}` : 'position startpos');
+      this.send(positionCommand(start, moves));
       this.send(`go ${goArgs}`);
     });
   }

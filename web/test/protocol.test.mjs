@@ -53,6 +53,23 @@ test('lines sent before the engine has loaded are answered, in order', async () 
   for (const l of e.lines) assert.ok(typeof l === 'string' && !l.includes('\n'), `one line a message: ${JSON.stringify(l)}`);
 });
 
+test('input longer than the engine reads at once is read whole, in order', async () => {
+  // One message of 100,000 bytes: the engine takes it in pieces, each
+  // starting where the last one stopped inside the message.
+  const e = await uciEngine();
+  const count = 12500;
+  e.send(Array.from({ length: count }, (_, i) => (i % 2 ? 'isready' : 'debug off')).join('\n'));
+  e.send('position startpos moves e2e4');
+  e.send('go depth 1');
+  const best = parseBestmove(await e.expect(/^bestmove /));
+  assert.ok(legalMoves('startpos', ['e2e4']).includes(best.move), `${best.move} is legal after e2e4`);
+  assert.equal(e.lines.filter((l) => l === 'readyok').length, count / 2);
+  const others = e.lines.filter((l) => typeof l === 'string' && l.startsWith('info string'));
+  assert.deepEqual(others, [], 'every line read as it was sent');
+  e.send('quit');
+  assert.equal(await e.ended(), 0);
+});
+
 test('go movetime answers with a legal move', async () => {
   const cases = [
     { name: 'start', fen: 'startpos', moves: [] },

@@ -15,6 +15,8 @@ const TYPES = {
   '.wasm': 'application/wasm',
   '.txt': 'text/plain; charset=utf-8',
   '.pgn': 'application/x-chess-pgn',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Serves dir on 127.0.0.1; resolves with { server, url }.

@@ -1,0 +1,16 @@
+// What a score means for the result: the chances of a win, a draw and a
+// loss, per mille, as the engine's own games showed them at each score and
+// game ply (tools/wdl fits the model's numbers to those games).
+#pragma once
+
+namespace kelvaris {
+
+struct Wdl {
+    int win, draw, loss;  // per mille, adding up to 1000
+};
+
+// For a score in centipawns from the side to move's point of view (a mate
+// score is a certain win or loss), at game ply ply (0: white's first move).
+Wdl wdlOf(int score, int ply);
+
+}  // namespace kelvaris
