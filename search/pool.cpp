@@ -113,6 +113,8 @@ static void endHelpersBeyond(int keep) {
         pool.helpers[i].reset();
     }
     pool.count = keep;
+    // The helpers kept read it as they wake.
+    std::lock_guard<std::mutex> l(pool.lock);
     pool.keep = MAX_THREADS;
 }
 
