@@ -41,8 +41,10 @@ constexpr uint64_t ASK_EVERY_MS = 1;
 // The reader thread stops reading while this much waits (the rest stays in
 // the pipe); a source's bytes are taken beyond the first megabyte only by
 // a reader that waits, never by a search's look.
+#if defined(KELVARIS_INPUT_THREAD)
 constexpr size_t STORE_LIMIT = size_t{64} << 20;
 constexpr size_t STORE_LINE_LIMIT = size_t{1} << 20;
+#endif
 constexpr size_t SOURCE_ROOM = size_t{1} << 20;
 constexpr size_t CHUNK = 1 << 16;
 
@@ -112,7 +114,9 @@ static Store& store() {
 using Guard = std::unique_lock<std::mutex>;
 static Guard guard(Store& s) { return Guard(s.lock); }
 #else
+// One thread: nothing to lock.
 struct Guard {
+    ~Guard() {}
     void unlock() {}
     void lock() {}
 };

@@ -89,7 +89,6 @@ static void stopBackingOf(void* block) {
 }
 void endBacking() { stopBacking(); }
 #else
-static void startBacking(void*, size_t) {}
 static void stopBackingOf(void*) {}
 void endBacking() {}
 #endif
