@@ -76,6 +76,7 @@ static void helperSearch(Helper& h) {
             for (int i = 0; i < line.length; i++) line.pv[i] = t.pv[0][i];
             line.value = t.rootValue;
             line.lowerBound = false;
+            line.upperBound = false;
             t.lineCount = 1;
         }
     }
