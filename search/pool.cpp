@@ -114,6 +114,8 @@ static void endHelpersBeyond(int keep) {
         pool.helpers[i].reset();
     }
     pool.count = keep;
+    // The helpers that stay read keep whenever they wake.
+    std::lock_guard<std::mutex> l(pool.lock);
     pool.keep = MAX_THREADS;
 }
 
