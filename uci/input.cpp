@@ -136,9 +136,10 @@ int UciSession::inputCheck(SearchLimits& limits) {
 }
 
 bool countMustEnd(UciSession& u) {
-    static SearchLimits none;
-    while (inputWaiting())
-        if (takeLine(u, none, false) || u.quitting) return true;
+    static SearchLimits limits;
+    if (inputEnding()) return true;
+    for (bool none = false; !none;)
+        if (lookAtLine(u, limits, false, &none)) return true;
     return false;
 }
 
