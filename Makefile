@@ -19,7 +19,7 @@ export BUILD JOBS CMAKE_FLAGS
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 configure = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,$(GENERATOR)) $(2) $(CMAKE_FLAGS)
 
-.PHONY: run test build deb sanitize-test tsan-test cross cross-test bench pgo fuzz deps clean
+.PHONY: run test build deb sanitize-test tsan-test cross cross-test bench pgo fuzz session-fuzz deps clean
 
 run:
 	@./build.sh run
@@ -88,6 +88,17 @@ fuzz:
 	  "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DKELVARIS_FUZZ=ON -DKELVARIS_TESTS=OFF)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# Random UCI and xboard sessions against the engine of BUILD (and of the
+# sanitizer build, when it has been made, with more time for each answer),
+# stockfish the oracle (fuzz/session/run.sh).
+SESSION_SECONDS ?= 120
+session-fuzz:
+	./build.sh build
+	fuzz/session/run.sh $(BUILD) $(SESSION_SECONDS)
+	if [ -x $(ASAN_BUILD)/fuzz/session/session_fuzz ]; then \
+	  cmake --build $(ASAN_BUILD) -j $(JOBS) --target session_fuzz && \
+	  fuzz/session/run.sh $(ASAN_BUILD) $$(( $(SESSION_SECONDS) / 2 )) --patience 3; fi
 
 deps:
 	.ci/install-deps

@@ -4,6 +4,8 @@
 
 #include "app/command_line.h"
 #include "platform/debug_log.h"
+#include "platform/input.h"
+#include "platform/memory.h"
 #include "platform/output.h"
 #include "search/pool.h"
 #include "search/startup.h"
@@ -23,6 +25,9 @@ static char firstLine[INPUT_LINE_SIZE];
 
 int main(int argc, char** argv) {
     startOutput();
+    // Input is taken in from the first moment, so that "quit" and the end
+    // of input are heard during the start-up's book reading too.
+    startInputReader();
     // C makes stderr unbuffered, but the Windows runtime (as run under wine)
     // held the last line end of a message until the next write.
     std::setbuf(stderr, nullptr);
@@ -49,6 +54,7 @@ int main(int argc, char** argv) {
     else
         mainLoop(xboard, firstLine);
     // The helper threads end before the process does, and the log's last lines reach it.
+    endBacking();
     setThreadCount(1);
     endDebugLog();
     return 0;

@@ -1,10 +1,14 @@
-// Book learning speed: writes PGN files of about 5 MB and times _readbook on
-// each. The main file holds 5,000 games of random legal play, in SAN with
-// move numbers, comments and line breaks as xboard saves them; two more
-// make the reader scan the whole file (games without moves, one huge
-// comment). Prints the times; never fails on time.
+// Book learning speed: writes PGN files and times _readbook on each. The
+// main file holds 5,000 games of random legal play (about 5 MB), in SAN with
+// move numbers, comments and line breaks as xboard saves them; the others
+// make the reader scan the whole file: 5 MB of games without moves, and
+// 100 MB files of one game whose comment, move text or variation runs on
+// far past what the book keeps. Every 100 MB file must be read in a few
+// hundred milliseconds, since the engine answers nothing before the book is
+// learnt (at start-up and on every xboard "new"). Prints the times; never
+// fails on time.
 //
-//   book_bench [runs]    runs per file, 5 by default
+//   book_bench [runs]    runs per file, 5 by default (2 for the 100 MB files)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -123,10 +127,27 @@ static std::string gamesWithoutMoves() {
     return pgn;
 }
 
-static std::string oneLongComment() {
+static std::string oneLongComment(size_t bytes) {
     std::string pgn = "[White \"Kelvaris 5.3.2 QZ\"]\n\n1. e4 {";
-    while (pgn.size() < TARGET_BYTES) pgn += "a comment of the kind (with ( and ) and $1) that runs on; ";
+    while (pgn.size() < bytes) pgn += "a comment of the kind (with ( and ) and $1) that runs on; ";
     return pgn + "} e5 *\n";
+}
+
+constexpr size_t HUGE_BYTES = size_t{100} << 20;
+
+// One game whose moves go on and on: knights out and back, with numbers.
+static std::string oneLongGame() {
+    std::string pgn = "[White \"Kelvaris 5.3.2 QZ\"]\n\n1. e4 e5 ";
+    for (int n = 2; pgn.size() < HUGE_BYTES; n += 2)
+        pgn += std::to_string(n) + ". Nf3 Nf6 " + std::to_string(n + 1) + ". Ng1 Ng8\n";
+    return pgn + "*\n";
+}
+
+// One game with a variation that never closes before the end.
+static std::string oneLongVariation() {
+    std::string pgn = "[White \"Kelvaris 5.3.2 QZ\"]\n\n1. e4 e5 (1... c5 ";
+    for (int n = 2; pgn.size() < HUGE_BYTES; n++) pgn += std::to_string(n) + ". Nf3 {fine} Nc6 $1 ";
+    return pgn + ") *\n";
 }
 
 static bool writeFile(const std::string& path, const std::string& text) {
@@ -148,7 +169,10 @@ int main(int argc, char** argv) {
     const Shape shapes[] = {
         {"5,000 xboard games", xboardGames(rng)},
         {"games without moves", gamesWithoutMoves()},
-        {"one long comment", oneLongComment()},
+        {"one long comment", oneLongComment(TARGET_BYTES)},
+        {"a comment of 100 MB", oneLongComment(HUGE_BYTES)},
+        {"a game of 100 MB", oneLongGame()},
+        {"a variation of 100 MB", oneLongVariation()},
     };
     const std::string path =
         (std::filesystem::temp_directory_path() /
@@ -161,14 +185,15 @@ int main(int argc, char** argv) {
             return 2;
         }
         std::vector<double> ms;
-        for (int r = 0; r < runs; r++) {
+        const int n = s.text.size() > TARGET_BYTES * 2 ? std::min(runs, 2) : runs;
+        for (int r = 0; r < n; r++) {
             const auto t0 = std::chrono::steady_clock::now();
             _readbook(book, pos, ordering, path.c_str());
             const auto t1 = std::chrono::steady_clock::now();
             ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         }
         std::sort(ms.begin(), ms.end());
-        std::printf("%-20s %6.2f MB  book: %4d white %4d black games  best %7.1f ms  median %7.1f ms\n", s.name,
+        std::printf("%-22s %6.2f MB  book: %4d white %4d black games  best %7.1f ms  median %7.1f ms\n", s.name,
                     s.text.size() / 1048576.0, book.fresh.bkcount[0], book.fresh.bkcount[1], ms.front(), ms[ms.size() / 2]);
     }
     std::remove(path.c_str());

@@ -47,7 +47,10 @@ static double perSecond(const std::vector<Board>& boards, Position& p, int round
     long long s = 0;
     for (int r = 0; r < rounds; r++)
         for (const Board& b : boards) {
-            for (int i = 0; i < 2; i++) p.colorb[i] = b.colorb[i], p.kingpos[i] = b.kingpos[i];
+            for (int i = 0; i < 2; i++) {
+                p.colorb[i] = b.colorb[i];
+                p.kingpos[i] = b.kingpos[i];
+            }
             for (int i = 0; i < 8; i++) p.pieceb[i] = b.pieceb[i];
             p.mat = b.mat;
             s += score(p, b.onmove);

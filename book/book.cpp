@@ -36,7 +36,7 @@ struct Learner {
     Book& book;
     Position& board;
     Ordering& ordering;
-    PgnReader reader;
+    PgnReader& reader;
 };
 
 static void learnMove(GameState& s, int g, Learner& l) {
@@ -100,7 +100,10 @@ static void learnFile(Learner& l) {
     GameState s{};
     int g = 0;
     while (g < BOOK_GAMES) {
-        switch (nextToken(r)) {
+        // Once a game has all the book keeps of it, the rest of its move
+        // text is passed over up to its end, however long it runs.
+        const bool done = s.learning && (s.failed || s.ply >= BOOK_PLIES);
+        switch (done ? nextMarker(r) : nextToken(r)) {
             case PGN_END:
                 endGame(s, g, l.book);
                 return;
@@ -130,7 +133,8 @@ void _readbook(Book& b, Position& scratch, Ordering& ordering, const char* name)
     f.bkcount[0] = f.bkcount[1] = 0;
     for (int g = 0; g < BOOK_GAMES; g++) f.bkflag[g] = BOOK_UNUSED;
     if (FILE* file = openRegularFile(name)) {
-        Learner l{b, scratch, ordering, {}};
+        static PgnReader reader;
+        Learner l{b, scratch, ordering, reader};
         pgnStart(l.reader, file);
         learnFile(l);
         std::fclose(file);

@@ -1,13 +1,12 @@
 // The UCI loop fed the input's lines, from a new session and game each time.
 // The lines come in pieces (fuzz/line_feed.h): split lines, asks during a
 // search that find nothing yet, and lines that arrive while a search runs or
-// waits for "stop" and so wait in the queue. Every "go" line is cut to depth
-// 1 to 4 and a few thousand nodes by words added at its end, so every search
-// is short. When the loop ends the board must be valid, no search may be left
-// marked as running, and every "go" the loop carried out must have given
-// exactly one bestmove: all the "go" lines before the first "quit" but those
-// still waiting in the queue when the session ended (the line classes are
-// the loop's own).
+// waits for "stop" and so wait for their turn. Every "go" line is cut to
+// depth 1 to 4 and a few thousand nodes by words added at its end, so every
+// search is short. When the loop ends the board must be valid, no search may
+// be left marked as running, and every "go" before the first "quit" must
+// have given exactly one bestmove: none is lost behind a search, a "stop" or
+// the end of input (the line classes are the loop's own).
 #include <unistd.h>
 
 #include <cstdint>
@@ -82,14 +81,6 @@ std::string prepare(std::string line) {
     return line;
 }
 
-// The "go" lines still waiting in the queue: never carried out.
-int queuedGoLines(const LineQueue& q) {
-    int n = 0;
-    for (size_t at = q.head; at < q.tail; at += std::strlen(q.text + at) + 1)
-        if (commandOfLine(q.text + at) == CMD_GO) n++;
-    return n;
-}
-
 // Lines of the output that begin with "bestmove ".
 int bestmoveLines() {
     std::fflush(stdout);
@@ -136,10 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     requireValid(game.pos, "when the loop ends");
     if (session->analysing || session->ponderSearch) finding("the loop ended with a search marked as running");
-    const int carriedOut = goLines - queuedGoLines(session->queue);
     const int given = bestmoveLines();
-    if (given != carriedOut) {
-        std::fprintf(stderr, "%d go lines carried out, %d bestmove lines\n", carriedOut, given);
+    if (given != goLines) {
+        std::fprintf(stderr, "%d go lines before quit, %d bestmove lines\n", goLines, given);
         finding("a go that did not give exactly one bestmove");
     }
     return 0;

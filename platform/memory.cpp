@@ -1,20 +1,99 @@
 #include "platform/memory.h"
 
+#include <cstdint>
 #include <cstdlib>
 
-#if defined(_WIN32)
-#include <malloc.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#if defined(__linux__)
-#include <sys/mman.h>
+#if !defined(__EMSCRIPTEN__)
+#include <atomic>
+#include <thread>
 #endif
+
+#if defined(_WIN32)
+#include <windows.h>
+#elif !defined(__EMSCRIPTEN__)
+#include <cerrno>
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace kelvaris {
 
 #if !defined(__EMSCRIPTEN__)
+// Backing a large block's pages ahead of its use: the zeroing the system
+// does as a page is first written is done by helper threads, a step at a
+// time, until the block is done, freed or cleared.
+constexpr size_t BACKED_FROM = size_t{64} << 20;
+constexpr size_t BACKING_STEP = size_t{32} << 20;
+constexpr unsigned MAX_BACKERS = 8;
+constexpr size_t PAGE = 4096;
+
+struct Backing {
+    std::thread workers[MAX_BACKERS];
+    unsigned count = 0;
+    std::atomic<bool> stop{false};
+    std::atomic<size_t> next{0};  // the next step to take
+    char* block = nullptr;
+    size_t bytes = 0;
+};
+
+// Never destroyed: its threads may still run while the process ends.
+static Backing& backing() {
+    static Backing* b = new Backing;
+    return *b;
+}
+
+// Has pages [from, to) of the block backed, changing nothing of them.
+static void backPages(char* from, char* to) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    if (madvise(from, static_cast<size_t>(to - from), MADV_POPULATE_WRITE) == 0) return;
+#endif
+    // Writing nothing new, as the tables' own entries are written: an
+    // atomic word per page.
+    for (char* p = from; p < to; p += PAGE)
+        reinterpret_cast<std::atomic<uint64_t>*>(p)->fetch_or(0, std::memory_order_relaxed);
+}
+
+static void backSteps(Backing* b) {
+    for (;;) {
+        const size_t from = b->next.fetch_add(1, std::memory_order_relaxed) * BACKING_STEP;
+        if (from >= b->bytes || b->stop.load(std::memory_order_relaxed)) return;
+        const size_t to = b->bytes - from < BACKING_STEP ? b->bytes : from + BACKING_STEP;
+        backPages(b->block + from, b->block + to);
+    }
+}
+
+static void stopBacking() {
+    Backing& b = backing();
+    b.stop.store(true, std::memory_order_relaxed);
+    for (unsigned i = 0; i < b.count; i++) b.workers[i].join();
+    b.count = 0;
+    b.block = nullptr;
+}
+
+static void startBacking(void* block, size_t bytes) {
+    stopBacking();
+    if (bytes < BACKED_FROM) return;
+    Backing& b = backing();
+    b.block = static_cast<char*>(block);
+    b.bytes = bytes;
+    b.next.store(0, std::memory_order_relaxed);
+    b.stop.store(false, std::memory_order_relaxed);
+    // Half the cores: the search may start beside them.
+    unsigned n = std::thread::hardware_concurrency() / 2;
+    b.count = n < 1 ? 1 : (n > MAX_BACKERS ? MAX_BACKERS : n);
+    for (unsigned i = 0; i < b.count; i++) b.workers[i] = std::thread(backSteps, &b);
+}
+
+static void stopBackingOf(void* block) {
+    if (backing().block == block) stopBacking();
+}
+void endBacking() { stopBacking(); }
+#else
+static void stopBackingOf(void*) {}
+void endBacking() {}
+#endif
+
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 // Each probe lands on a random page of the tables: with 4 KiB pages nearly
 // every probe also misses the TLB. 2 MiB alignment lets the kernel back the
 // block with huge pages.
@@ -44,29 +123,66 @@ void* allocateLarge(size_t bytes) {
     // pages are touched; a block beyond the machine's memory is refused here.
     const uint64_t physical = physicalMemory();
     if (physical && bytes > physical) return nullptr;
-    void* block = nullptr;
 #if defined(_WIN32)
-    block = _aligned_malloc(bytes, HUGE_PAGE);
-#elif defined(__EMSCRIPTEN__)
-    block = std::malloc(bytes);
-#else
-    if (posix_memalign(&block, HUGE_PAGE, bytes) != 0) block = nullptr;
-#endif
+    // Committed pages read as zeros and are backed when touched.
+    void* block = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (!block) return nullptr;
     blocksInUse++;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    startBacking(block, bytes);
+    return block;
+#elif defined(__EMSCRIPTEN__)
+    void* block = std::calloc(bytes, 1);
+    if (block) blocksInUse++;
+    return block;
+#else
+    // Anonymous pages read as zeros until written. Mapped with room to
+    // spare, then trimmed to an aligned block.
+    if (bytes > SIZE_MAX - HUGE_PAGE) return nullptr;
+    const size_t mapped = bytes + HUGE_PAGE;
+    void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t aligned = (start + HUGE_PAGE - 1) & ~static_cast<uintptr_t>(HUGE_PAGE - 1);
+    const size_t head = aligned - start, tail = mapped - head - bytes;
+    if (head) munmap(p, head);
+    if (tail) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    void* block = reinterpret_cast<void*>(aligned);
+    blocksInUse++;
+#if defined(MADV_HUGEPAGE)
     madvise(block, bytes, MADV_HUGEPAGE);  // only a hint
 #endif
+    startBacking(block, bytes);
     return block;
+#endif
 }
 
-void freeLarge(void* block) {
+void freeLarge(void* block, size_t bytes) {
     if (!block) return;
     blocksInUse--;
+    stopBackingOf(block);
 #if defined(_WIN32)
-    _aligned_free(block);
-#else
+    (void)bytes;
+    VirtualFree(block, 0, MEM_RELEASE);
+#elif defined(__EMSCRIPTEN__)
+    (void)bytes;
     std::free(block);
+#else
+    munmap(block, bytes);
+#endif
+}
+
+bool zeroLarge(void* block, size_t bytes) {
+#if defined(__linux__)
+    // Private anonymous pages given back read as zeros when next touched;
+    // then they are backed again.
+    stopBackingOf(block);
+    const bool zeroed = madvise(block, bytes, MADV_DONTNEED) == 0;
+    startBacking(block, bytes);
+    return zeroed;
+#else
+    (void)block;
+    (void)bytes;
+    return false;
 #endif
 }
 

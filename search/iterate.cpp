@@ -21,6 +21,7 @@ void newSearch(SearchThread& t) {
     std::memset(&t.ext, 0, sizeof(t.ext));
     t.rootValue = 0;
     t.doneDepth = 0;
+    t.failedLow = false;
     publishCounts(t);
 }
 
@@ -29,15 +30,28 @@ int searchIteration(SearchThread& t, u64 ch) {
     if constexpr (has<P>(X_ASPIRATION)) {
         // A window around the last value; widened on the side it fails.
         const int last = t.rootValue;
+        t.failedLow = false;
         if (t.iter >= 5 && last > -XMATE && last < XMATE) {
-            int delta = 18, alpha = last - delta, beta = last + delta;
+            int delta = 18, alpha = last - delta, beta = last + delta, failedAt = 0;
             for (;;) {
                 const int length = t.pvlength[0];
                 const int v = search<P>(t, ch, t.onmove, t.iter, 0, alpha, beta, 1, 0);
-                if (aborted(t)) return v;
+                if (aborted(t)) {
+                    // Stopped searching again after a fail low before any
+                    // move reached the lowered window: the line stands, and
+                    // all the iteration knows of its value is that bound.
+                    if (t.failedLow && t.pvlength[0] == 0) {
+                        t.pvlength[0] = length;
+                        return failedAt;
+                    }
+                    t.failedLow = false;
+                    return v;
+                }
+                t.failedLow = v <= alpha;
                 if (v <= alpha) {
                     // The line stands as it was: nothing reached alpha.
                     t.pvlength[0] = length;
+                    failedAt = v;
                     beta = (alpha + beta) / 2;
                     alpha = v - delta < -INF ? -INF : v - delta;
                 } else if (v >= beta) {
@@ -71,8 +85,10 @@ static int rootMoveCount(SearchThread& t, const SearchLimits& limits) {
 static void keepLine(RootLine& line, const SearchThread& t, int value, bool cut) {
     copyMainLine(line, t);
     line.value = value;
-    line.lowerBound = cut;
-    line.upperBound = false;
+    // Cut short, the value is what the moves searched reached, or, after a
+    // fail low, the bound the window failed at.
+    line.upperBound = cut && t.failedLow;
+    line.lowerBound = cut && !t.failedLow;
 }
 
 // One iteration of a search of several lines: line k without the first

@@ -76,6 +76,7 @@ static void helperSearch(Helper& h) {
             for (int i = 0; i < line.length; i++) line.pv[i] = t.pv[0][i];
             line.value = t.rootValue;
             line.lowerBound = false;
+            line.upperBound = false;
             t.lineCount = 1;
         }
     }
@@ -113,6 +114,8 @@ static void endHelpersBeyond(int keep) {
         pool.helpers[i].reset();
     }
     pool.count = keep;
+    // The helpers that stay read keep whenever they wake.
+    std::lock_guard<std::mutex> l(pool.lock);
     pool.keep = MAX_THREADS;
 }
 

@@ -86,6 +86,7 @@ struct SearchThread : Position, Ordering {
     ExtendedMemory ext;
     int rootValue = 0;                  // of the last completed iteration
     int doneDepth = 0;                  // the last completed iteration
+    bool failedLow = false;             // the iteration under way failed low in its window
     std::atomic<int> sabort{0};         // the search must stop and unwind
     bool mainThread = true;             // polls the clock and the input; helpers never do
     uint64_t nodeLimit = ~0ULL;         // nodes + qnodes at which this thread stops

@@ -45,17 +45,20 @@ struct HashTables {
 };
 extern HashTables tables;
 
-// Makes tables for mb megabytes (clamped to MIN_HASH_MB..MAX_HASH_MB) and
-// clears them; the old tables are freed. False when the memory cannot be
-// had, or a search is under way (a fault of the caller, asserted in debug
-// builds): the old tables stay.
+// Makes empty tables for mb megabytes (clamped to MIN_HASH_MB..MAX_HASH_MB),
+// at once whatever their size: the memory is the system's fresh memory; the
+// old tables are freed. False when the memory cannot be had, or a search is
+// under way (a fault of the caller, asserted in debug builds): the old
+// tables stay.
 bool setHashSize(int64_t mb);
 // The megabytes the tables use now.
 int64_t hashSizeMb();
 // Every entry to zero, the default tables first made if there are none; not
-// while a search is under way (asserted in debug builds). Tables larger than
-// the default are cleared by as many threads as workers, 0: as the cores the
-// process may run on; at most MAX_CLEAR_THREADS.
+// while a search is under way (asserted in debug builds). With workers 0,
+// where the system can take the pages back, that is all; otherwise tables
+// larger than the default are cleared by hand by as many threads as workers
+// (0: as the cores the process may run on; at most MAX_CLEAR_THREADS), and
+// "quit" or the end of input leaves them half done.
 constexpr int MAX_CLEAR_THREADS = 16;
 void clearTables(int workers = 0);
 // Thousandths of the move table's slots in use, from a sample of them.

@@ -8,10 +8,10 @@ namespace kelvaris {
 
 // The model's two numbers at a game ply, as cubics in ply / 64 fitted by
 // tools/wdl/fit.py: a, the score at which a win is as likely as not, and b,
-// how quickly the chances change around it (both in centipawns). Between
-// the fitted plies the ends hold.
-static const double aCoefficients[] = {136.791, -169.696, 133.694, -15.381};
-static const double bCoefficients[] = {189.475, -191.660, 107.537, -16.798};
+// how quickly the chances change around it (both in centipawns). Outside
+// the fitted plies the ends hold. tools/wdl/fit.txt has the fit's figures.
+static const double aCoefficients[] = {111.307, -116.566, 96.642, -8.488};
+static const double bCoefficients[] = {155.380, -150.851, 88.684, -12.791};
 constexpr int FIRST_PLY = 16, LAST_PLY = 200;
 
 // Scores this far from infinity are mates.

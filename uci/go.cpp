@@ -194,7 +194,7 @@ static void goPerft(UciSession& u, char* args) {
     std::printf("\nNodes searched: %llu\n\n", ull(total));
 }
 
-void go(UciSession& u, char* args) {
+void go(UciSession& u, char* args, bool stopped, bool turnOver) {
     static GoRequest request;
     char* first = args;
     while (isBlank(*first)) first++;
@@ -205,6 +205,16 @@ void go(UciSession& u, char* args) {
     Position& p = u.game.pos;
     request = parseGo(args, p, u.options.moveOverhead);
     request.limits.multiPv = u.options.multiPv;
+    if (stopped || (turnOver && (request.infinite || request.ponder))) {
+        // Its searchmoves still hold; nothing else is waited for.
+        SearchLimits& l = request.limits;
+        l.depth = 1;
+        l.nodes = 0;
+        l.mate = 0;
+        setNoBudget(l);
+        l.nostop = false;
+        request.infinite = request.ponder = false;
+    }
     u.goTime = u.lastInfo = getTime();
     u.analysing = request.infinite;
     u.ponderSearch = request.ponder;

@@ -22,7 +22,10 @@ GoRequest parseGo(char* args, Position& p, int moveOverhead);
 // "nodes N nps N hashfull N time MS" of the search under way, started at goTime.
 void printProgress(uint64_t goTime);
 
-// Runs a "go" line: the search, its info lines, then one bestmove.
-void go(UciSession& u, char* args);
+// Runs a "go" line: the search, its info lines, then one bestmove. A "go"
+// that a "stop" has already ended (stopped), or one that would wait for
+// "stop" when the line that ends its turn already waits (turnOver),
+// searches one iteration and gives its move at once.
+void go(UciSession& u, char* args, bool stopped = false, bool turnOver = false);
 
 }  // namespace kelvaris

@@ -33,22 +33,38 @@ UciCommand commandOf(char* text, char** args) {
     }
 }
 
-// Acts on one line that arrived during a search or its wait. Returns 1 when
-// the search (or the wait) must end now.
+bool isQuitLine(const char* line) {
+    char* args = nullptr;
+    return commandOf(const_cast<char*>(line), &args) == CMD_QUIT;
+}
+
+static void refuseLongLine() {
+    std::printf("info string line longer than %d characters refused\n", INPUT_LINE_LIMIT);
+}
+
+// Acts on one line that arrived during a search or its wait, as examineLine
+// gave it. Returns 1 when the search (or the wait) must end now.
 static int lineDuringSearch(UciSession& u, SearchLimits& limits, char* line) {
     char* args = nullptr;
     const UciCommand command = commandOf(line, &args);
     switch (command) {
         case CMD_ISREADY:
+            takeExamined();
             std::printf("readyok\n");
             return 0;
         case CMD_UCI:
+            takeExamined();
             answerUci(u);
             return 0;
         case CMD_STOP:
+            // The search under way ends, and so does every "go" that came
+            // before this line: the engine is idle once they are answered.
+            takeExamined();
             u.stopped = 1;
+            u.stoppedGos = u.waitingGos;
             return 1;
         case CMD_PONDERHIT:
+            takeExamined();
             if (u.ponderSearch) {
                 // The engine's clock runs from now on: the time before was
                 // the opponent's.
@@ -58,7 +74,7 @@ static int lineDuringSearch(UciSession& u, SearchLimits& limits, char* line) {
             }
             return 0;
         case CMD_QUIT:
-            u.quitting = 1;
+            // It stays for the loop, which ends there.
             return 1;
         case CMD_POSITION:
         case CMD_GO:
@@ -68,29 +84,32 @@ static int lineDuringSearch(UciSession& u, SearchLimits& limits, char* line) {
             // itself finishes first, as a script that sends its lines at
             // once expects; one that waits for "stop" takes a new position
             // or search as the end of its turn.
-            if (!pushLine(u.queue, line))
-                std::printf("info string too many lines wait for the search; dropped one\n");
+            if (command == CMD_GO) u.waitingGos++;
+            if (command != CMD_SETOPTION) u.turnEnds++;
             if (command == CMD_SETOPTION || !(u.analysing || u.ponderSearch)) return 0;
             u.stopped = 1;
             return 1;
         default:
             // debug, register and unknown lines: nothing to do.
+            takeExamined();
             return 0;
     }
 }
 
-// Takes one line as it arrives; returns 1 when the search must end.
-static int takeLine(UciSession& u, SearchLimits& limits, bool wait) {
+// Looks at the next line not yet looked at; returns 1 when the search (or
+// the wait) must end.
+static int lookAtLine(UciSession& u, SearchLimits& limits, bool wait, bool* none) {
     static char line[INPUT_LINE_SIZE];
-    switch (readLine(line, wait)) {
+    *none = false;
+    switch (examineLine(line, wait)) {
         case LINE_EOF:
             // The GUI has gone: nothing more can arrive.
-            u.quitting = 1;
             return 1;
         case LINE_TOO_LONG:
-            std::printf("info string line longer than %d characters refused\n", INPUT_LINE_LIMIT);
+            refuseLongLine();
             return 0;
         case LINE_NONE:
+            *none = true;
             return 0;
         default:
             return lineDuringSearch(u, limits, line);
@@ -98,10 +117,12 @@ static int takeLine(UciSession& u, SearchLimits& limits, bool wait) {
 }
 
 int UciSession::inputCheck(SearchLimits& limits) {
+    // "quit" or the end of input is on its way, behind whatever waits.
+    if (inputEnding()) return 1;
     // Every complete line that has arrived, so that a "ponderhit" or "stop"
     // behind other lines is seen at this poll.
-    while (inputWaiting())
-        if (takeLine(*this, limits, false) || quitting) return 1;
+    for (bool none = false; !none;)
+        if (lookAtLine(*this, limits, false, &none)) return 1;
     // A long iteration still shows the GUI that the search goes on.
     const uint64_t now = getTime();
     if (now - lastInfo >= 1000) {
@@ -122,7 +143,9 @@ bool countMustEnd(UciSession& u) {
 }
 
 void waitForRelease(UciSession& u, SearchLimits& limits) {
-    while ((u.analysing || u.ponderSearch) && !u.stopped && !u.quitting) takeLine(u, limits, true);
+    bool none = false;
+    while ((u.analysing || u.ponderSearch) && !u.stopped && !inputEnding())
+        if (lookAtLine(u, limits, true, &none)) return;
 }
 
 }  // namespace kelvaris

@@ -1,7 +1,9 @@
 // Lines that arrive while the engine searches or waits to give its move.
-// "isready", "stop", "ponderhit" and "quit" take effect at once, whatever
-// waits in the queue; the other commands wait there for the end of the
-// search, in their order.
+// "isready", "stop" and "ponderhit" take effect at once, whatever waits
+// before them; the other commands wait in the input for the end of the
+// search, in their order. "quit" and the end of input cut short the search
+// and everything still to be done before them: each "go" among it is still
+// answered with its bestmove.
 #pragma once
 #include "uci/session.h"
 
@@ -27,10 +29,13 @@ enum UciCommand {
 // words before it are skipped, as the protocol asks; the line is not changed.
 UciCommand commandOf(char* text, char** args);
 
+// "quit" in UCI: the command word of the line is quit.
+bool isQuitLine(const char* line);
+
 // Waits, without using the processor, for the line that releases the move of
 // an analysis or ponder search that has ended by itself: "stop", "quit" or
 // the end of input, "ponderhit" after "go ponder", or a command that ends
-// the turn ("position", "go", "ucinewgame"; it waits in the queue).
+// the turn ("position", "go", "ucinewgame"; it waits for its turn).
 void waitForRelease(UciSession& u, SearchLimits& limits);
 
 // The look at the input while "go perft" counts: the lines that have

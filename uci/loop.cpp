@@ -21,19 +21,22 @@ bool isUciLine(const char* line) {
 
 void uciLoop(UciSession& u) {
     static char line[INPUT_LINE_SIZE];
+    setEndTest(isQuitLine);
     answerUci(u);
-    while (!u.quitting) {
+    for (;;) {
         // Lines that waited for the end of a search come first, in order.
-        if (!popLine(u.queue, line)) {
-            const LineStatus r = readLine(line, true);
-            if (r == LINE_EOF) return;
-            if (r == LINE_TOO_LONG) {
-                std::printf("info string line longer than %d characters refused\n", INPUT_LINE_LIMIT);
-                continue;
-            }
+        const LineStatus r = readLine(line, true);
+        if (r == LINE_EOF) return;
+        if (r == LINE_TOO_LONG) {
+            std::printf("info string line longer than %d characters refused\n", INPUT_LINE_LIMIT);
+            continue;
         }
         char* args = nullptr;
-        switch (commandOf(line, &args)) {
+        const UciCommand command = commandOf(line, &args);
+        // Of the lines a search left waiting, the turn's ends come first.
+        if ((command == CMD_POSITION || command == CMD_GO || command == CMD_UCINEWGAME) && u.turnEnds > 0)
+            u.turnEnds--;
+        switch (command) {
             case CMD_UCI:
                 answerUci(u);
                 break;
@@ -49,9 +52,22 @@ void uciLoop(UciSession& u) {
             case CMD_POSITION:
                 uciPosition(u, args);
                 break;
-            case CMD_GO:
-                go(u, args);
+            case CMD_GO: {
+                // The first "go" lines a search left waiting came before a
+                // "stop" that ended it: they are answered at once, and so
+                // is one that waits for "stop" with the end of its turn
+                // already waiting behind it.
+                bool stopped = false;
+                if (u.waitingGos > 0) {
+                    u.waitingGos--;
+                    if (u.stoppedGos > 0) {
+                        u.stoppedGos--;
+                        stopped = true;
+                    }
+                }
+                go(u, args, stopped, u.turnEnds > 0);
                 break;
+            }
             case CMD_QUIT:
                 return;
             default:  // debug, register, stop and ponderhit out of a search, unknown lines

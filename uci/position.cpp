@@ -9,6 +9,9 @@
 
 namespace kelvaris {
 
+// Moves replayed between two looks at the input.
+constexpr int REPLAY_STEP = 1024;
+
 // Of the line's moves, how many are already on the board: all the moves
 // played from the same base, when the line repeats them first. -1: the line
 // does not continue the board's game.
@@ -85,6 +88,9 @@ int uciPosition(UciSession& u, char* args) {
         }
         size_t length = g.line.movesLength;
         for (int i = first; i < n; i++) {
+            // A line of thousands of moves hears the end of the session.
+            if ((i - first) % REPLAY_STEP == REPLAY_STEP - 1 && inputEnding())
+                return static_cast<int>(POSITION_CUT_SHORT);
             if (gameRecordFull(g.pos)) rebaseRecord(g.pos);
             const Move m = parseCoordinate(g.pos, words[i], g.pos.onmove);
             if (!m) {

@@ -11,6 +11,7 @@ enum PositionResult : int {
     POSITION_NO_BASE = 1,       // neither "startpos" nor "fen"
     POSITION_BAD_FEN = 2,       // a malformed or unplayable FEN
     POSITION_ILLEGAL_MOVE = 3,  // a move of the list is not legal where it stands, or no UCI move
+    POSITION_CUT_SHORT = 4,     // "quit" or the end of input came during a long replay (nothing said)
 };
 
 // Sets up the position of a "position" line from the text after the word.

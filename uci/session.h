@@ -30,19 +30,24 @@ struct UciSession final : SearchHost {
     Book& book;  // as learnt at start-up: every game from the start position begins with it
     EngineSettings& settings;  // shared with the xboard front end
     UciOptions options;
-    LineQueue queue;         // lines that wait for the end of the search under way
     // The search under way.
     uint64_t goTime = 0;     // when "go" arrived, for the reported times
     int analysing = 0;       // "go infinite": the move is given on "stop" only
     int ponderSearch = 0;    // "go ponder" not yet hit
     int stopped = 0;         // "stop" arrived
-    int quitting = 0;        // "quit" arrived, or the input ended
     uint64_t lastInfo = 0;   // when the last info line was printed
     RootLine shown;          // the line the last iteration line showed (length 0: none yet)
+    // The lines a search looked at and left wait in the input, in order:
+    // turnEnds of them are "position", "go" or "ucinewgame", waitingGos are
+    // "go", and the first stoppedGos of those came before a "stop".
+    int turnEnds = 0;
+    int waitingGos = 0;
+    int stoppedGos = 0;
 
     UciSession(Game& g, Book& b, EngineSettings& e) : game(g), book(b), settings(e) {}
 
-    // At every poll: the lines that arrived, each acted on at once or queued.
+    // At every poll: the lines that arrived, each acted on at once or left
+    // to wait for the end of the search.
     int inputCheck(SearchLimits& limits) override;
     // The info lines of a completed iteration, one per line searched.
     int iterationReport(const SearchThread& t, int elapsed) override;

@@ -18,11 +18,9 @@ namespace kelvaris {
 
 static void refuseLongLine() { std::printf("Error (line longer than %d characters): refused\n", INPUT_LINE_LIMIT); }
 
-// The next line as the commands read it: with its line end; a line held
-// during a count comes first. False at the end of input. A line too long to
-// read is refused whole, as in UCI mode.
-static bool nextLine(XboardSession& s, char* buf) {
-    if (popLine(s.held, buf)) return true;
+// The next line as the commands read it: with its line end. False at the
+// end of input. A line too long to read is refused whole, as in UCI mode.
+static bool nextLine(char* buf) {
     for (;;) {
         const LineStatus r = readLine(buf, true);
         if (r == LINE_EOF) return false;
@@ -35,24 +33,7 @@ static bool nextLine(XboardSession& s, char* buf) {
     }
 }
 
-bool holdWaitingLines(XboardSession& s) {
-    // readLine itself, not inputWaiting: that one does not see a line too
-    // long to keep, which would then hide the lines behind it. A count asks
-    // a few hundred times a second, so the system may be asked each time.
-    static char line[INPUT_LINE_SIZE + 1];
-    for (;;) {
-        const LineStatus r = readLine(line, false);
-        if (r == LINE_NONE) return false;
-        if (r == LINE_EOF) return true;
-        if (r == LINE_TOO_LONG) {
-            refuseLongLine();
-            continue;
-        }
-        std::strcat(line, "\n");
-        if (!pushLine(s.held, line)) printError("too many lines wait for the count; dropped", line);
-        if (std::strncmp(line, "quit", 4) == 0) return true;
-    }
-}
+bool isQuitCommand(const char* line) { return std::strncmp(line, "quit", 4) == 0; }
 
 // The line without its line end, as the interface sent it.
 static int sentLength(const char* line) { return static_cast<int>(std::strcspn(line, "\r\n")); }
@@ -78,7 +59,7 @@ LoopStep input(XboardSession& s, int side) {
     static char sent[INPUT_LINE_SIZE + 1];
     if (s.irbuf[0]) {
         std::strcpy(buf, s.irbuf);
-    } else if (!nextLine(s, buf)) {
+    } else if (!nextLine(buf)) {
         // The interface has gone; nothing more can arrive.
         return STEP_QUIT;
     }
@@ -105,7 +86,7 @@ LoopStep input(XboardSession& s, int side) {
 
 int inputSearch(XboardSession& s) {
     if (!s.pondering) return 1;
-    if (!nextLine(s, s.irbuf)) {
+    if (!nextLine(s.irbuf)) {
         std::strcpy(s.irbuf, "quit\n");
         s.pondering = 0;
         return 1;
@@ -128,9 +109,9 @@ int inputSearch(XboardSession& s) {
 }
 
 int XboardSession::inputCheck(SearchLimits& limits) {
-    if (!lineQueued(held) && !inputWaiting()) return 0;
+    if (!inputWaiting()) return 0;
     if (analyzing) {
-        if (!nextLine(*this, irbuf)) {
+        if (!nextLine(irbuf)) {
             std::strcpy(irbuf, "quit\n");
             return 1;
         }
@@ -164,6 +145,7 @@ static LoopStep afterTurn(TurnResult r) {
 }
 
 void mainLoop(XboardSession& s, const char* firstLine) {
+    setEndTest(isQuitCommand);
     if (firstLine[0]) std::snprintf(s.irbuf, sizeof(s.irbuf), "%s\n", firstLine);
     LoopStep last = STEP_READ;
     for (;;) {

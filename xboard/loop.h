@@ -19,11 +19,8 @@ enum LoopStep : int {
 LoopStep input(XboardSession& s, int side);
 // A line that arrived during a search: nonzero when the search must stop.
 int inputSearch(XboardSession& s);
-// The look at the input while perft or divide counts: the lines that have
-// arrived are read into s.held, in order, to be carried out after the count.
-// True when one of them is quit (the last one read) or the input has ended:
-// the count must end.
-bool holdWaitingLines(XboardSession& s);
+// "quit" in xboard: a line that begins with it.
+bool isQuitCommand(const char* line);
 // Runs until "quit" or the end of input; firstLine (possibly empty, without
 // its line end) is the first input.
 void mainLoop(XboardSession& s, const char* firstLine);

@@ -40,7 +40,7 @@ static bool is(const char* line, const char* word, size_t n) { return std::strnc
 
 // A count listens to its input as a search does: quit or the end of input
 // ends it, other lines wait for its end.
-static bool countMustEnd(void* session) { return holdWaitingLines(*static_cast<XboardSession*>(session)); }
+static bool countMustEnd(void*) { return inputEnding(); }
 
 static void doPerft(XboardSession& s, const char* line) {
     if (s.sd > PERFT_MAX_DEPTH) {

@@ -28,9 +28,6 @@ struct XboardSession final : SearchHost {
     Move pon = 0;        // the guessed reply while it stands on the board
     RootLine shown;      // the line of the search's last thinking line (length 0: none yet)
     char irbuf[INPUT_LINE_SIZE + 1];  // a line left for the loop, with its line end
-    // Lines read while perft or divide counted, each with its line end: the
-    // loop takes them in order, after irbuf and before any further input.
-    LineQueue held;
     // "cores" and "memory" as they arrived, carried out between searches
     // (0: nothing new).
     int wantCores = 0;

@@ -1,6 +1,7 @@
-// The engine never stops reading its input: lines queued behind a search,
-// lines written in pieces, the end of input in every state, numbers of any
-// size, and a book file that would block.
+// The engine never stops reading its input: lines queued behind a search
+// (none dropped, however long or many), "stop" behind queued searches, lines
+// written in pieces, quit and the end of input in every state, numbers of
+// any size, and a book file that would block.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,7 +33,175 @@ void expectBestmoveAndReady(Uci& e) {
     }
 }
 
+// The longest line the engine keeps, line end not counted.
+constexpr size_t kLongestLine = 65534;
+
+// Reads up to n bestmove lines; what came before each, with the bestmove
+// line last. Fails the test when one does not come.
+std::vector<Lines> bestmoves(Uci& e, size_t n) {
+    std::vector<Lines> out(1);
+    while (out.size() <= n) {
+        auto l = e.pipe->readLine(REPLY_MS);
+        if (!l) {
+            ADD_FAILURE() << "bestmove " << out.size() << " of " << n << " did not come\n" << e.pipe->transcript();
+            break;
+        }
+        EXPECT_EQ(l->find("dropped"), std::string::npos) << *l;
+        out.back().push_back(*l);
+        if (std::regex_match(*l, kBestLine)) out.emplace_back();
+    }
+    out.pop_back();
+    return out;
+}
+
+// The move of a bestmove line.
+std::string moveOf(const Lines& search) {
+    std::smatch m;
+    const std::string& l = search.back();
+    return std::regex_match(l, m, kBestLine) ? m[1].str() : "";
+}
+
+// A move of white's from the start position, or of black's after 1.e4.
+bool isWhiteOpening(const std::string& m) { return m.size() >= 4 && (m[1] == '1' || m[1] == '2'); }
+bool isBlackReply(const std::string& m) { return m.size() >= 4 && (m[1] == '7' || m[1] == '8'); }
+
+// "position startpos moves" and knights out and back, then e2e4 (black to
+// move in the start position after 1.e4), padded to exactly `length`.
+std::string longLineToE4(size_t length) {
+    std::string l = "position startpos moves";
+    while (l.size() + 20 + 5 < length) l += " g1f3 g8f6 f3g1 f6g8";
+    l += " e2e4";
+    l.append(length - l.size(), ' ');
+    return l;
+}
+
 }  // namespace
+
+// Four lines of the longest length behind a search fill no queue: the
+// position after them and the "go" after that are both carried out, and
+// "stop" ends both searches, each with its bestmove, in order.
+TEST(Input, NoLineIsDroppedBehindASearch) {
+    Uci e;
+    const std::string longest = longLineToE4(kLongestLine);
+    e.send("position startpos");
+    e.send("go depth 40");
+    for (int i = 0; i < 4; i++) e.send(longest);
+    e.send("go depth 1");
+    e.send("stop");
+    const std::vector<Lines> searches = bestmoves(e, 2);
+    ASSERT_EQ(searches.size(), 2u);
+    EXPECT_TRUE(isWhiteOpening(moveOf(searches[0]))) << moveOf(searches[0]);
+    EXPECT_TRUE(isBlackReply(moveOf(searches[1]))) << "searched the last position: " << moveOf(searches[1]);
+    EXPECT_EQ(e.sync(), Lines{}) << "nothing more";
+}
+
+// A hundred lines behind a search: fifty positions, each with a "go". All
+// are carried out in order; "stop" ends the search under way and answers
+// every "go" queued before it at once.
+TEST(Input, AHundredQueuedLinesAreCarriedOutInOrder) {
+    Uci e;
+    e.send("position startpos");
+    e.send("go depth 40");
+    for (int i = 0; i < 50; i++) {
+        e.send(i % 2 ? "position startpos moves e2e4" : "position startpos");
+        e.send("go depth 30");
+    }
+    e.send("stop");
+    const std::vector<Lines> searches = bestmoves(e, 51);
+    ASSERT_EQ(searches.size(), 51u);
+    for (size_t i = 1; i < searches.size(); i++) {
+        const std::string m = moveOf(searches[i]);
+        EXPECT_TRUE(i % 2 ? isWhiteOpening(m) : isBlackReply(m)) << "search " << i << ": " << m;
+    }
+    EXPECT_EQ(e.sync(), Lines{}) << "idle after stop";
+}
+
+// "stop" ends a "go infinite" queued behind the search it stops: both moves
+// come before the answer to the next line.
+TEST(Input, StopEndsTheSearchesQueuedBeforeIt) {
+    for (const char* queued : {"go infinite", "go ponder wtime 1000 btime 1000", "go depth 40"}) {
+        SCOPED_TRACE(queued);
+        Uci e;
+        e.send("position startpos");
+        e.send("go depth 40");
+        e.send("position startpos moves e2e4");
+        e.send(queued);
+        e.send("stop");
+        e.send("isready");
+        const std::vector<Lines> searches = bestmoves(e, 2);
+        ASSERT_EQ(searches.size(), 2u);
+        EXPECT_TRUE(isBlackReply(moveOf(searches[1]))) << moveOf(searches[1]);
+        for (const Lines& s : searches)
+            for (const auto& l : s) EXPECT_NE(l, "readyok") << "answered before the queued search ended";
+        EXPECT_TRUE(e.pipe->expectLine("readyok", REPLY_MS));
+        // A "go" after the stop is a search of its own, ended by the next stop.
+        e.send("go infinite");
+        e.send("stop");
+        EXPECT_EQ(bestmoves(e, 1).size(), 1u);
+    }
+}
+
+// A search that would wait for "stop", queued behind one that ends by
+// itself with a new position behind it, finds its turn over: it answers at
+// once, and the position and search after it are carried out.
+TEST(Input, AQueuedAnalysisWithItsTurnOverAnswersAtOnce) {
+    Uci e;
+    e.send("position startpos");
+    e.send("go movetime 200");
+    e.send("go infinite");
+    e.send("position startpos moves e2e4");
+    e.send("go depth 1");
+    const std::vector<Lines> searches = bestmoves(e, 3);
+    ASSERT_EQ(searches.size(), 3u);
+    EXPECT_TRUE(isWhiteOpening(moveOf(searches[1]))) << moveOf(searches[1]);
+    EXPECT_TRUE(isBlackReply(moveOf(searches[2]))) << moveOf(searches[2]);
+    EXPECT_EQ(e.sync(), Lines{});
+}
+
+// "quit" and the end of input cut short whatever is under way and queued:
+// every "go" before them still gets its bestmove, then the process ends.
+TEST(Input, QuitCutsShortTheQueuedSearchesAndEachIsAnswered) {
+    for (const bool byEnd : {false, true}) {
+        SCOPED_TRACE(byEnd ? "end of input" : "quit");
+        Uci e;
+        e.send("position startpos");
+        e.send("go depth 40");
+        for (int i = 0; i < 3; i++) {
+            e.send(longLineToE4(kLongestLine));
+            e.send("go infinite");
+        }
+        if (byEnd)
+            e.pipe->closeStdin();
+        else
+            e.send("quit");
+        const std::vector<Lines> searches = bestmoves(e, 4);
+        EXPECT_EQ(searches.size(), 4u);
+        EXPECT_EQ(e.pipe->waitExit(REPLY_MS), 0) << e.pipe->transcript();
+    }
+}
+
+// Long work hears "quit" too: a large table, a long replay, a count.
+TEST(Input, QuitEndsLongWork) {
+    const struct {
+        const char* what;
+        Lines lines;
+    } states[] = {
+        {"a large table", {"setoption name Hash value 4096", "setoption name Clear Hash"}},
+        {"a long replay", {longLineToE4(kLongestLine), longLineToE4(kLongestLine)}},
+    };
+    for (const auto& c : states) {
+        SCOPED_TRACE(c.what);
+        Uci e;
+        for (const auto& l : c.lines) e.send(l);
+        e.send("quit");
+        EXPECT_EQ(e.pipe->waitExit(REPLY_MS), 0) << e.pipe->transcript();
+    }
+    Session x;
+    x.exchange({"xboard", "new", "sd 12"});
+    x.pipe.send("perft");
+    x.pipe.send("quit");
+    EXPECT_EQ(x.pipe.waitExit(REPLY_MS), 0) << x.pipe.transcript();
+}
 
 // A search with no limit that would end it, and a position queued behind it:
 // "stop" and "isready" still take effect, and the queued line is done after.

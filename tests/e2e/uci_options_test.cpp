@@ -99,6 +99,42 @@ TEST(UciPerft, EachRootMoveThenTheTotal) {
                      "info string go perft wants a depth from 1 to 63"}));
 }
 
+// A search in a window around the last value that fails low and is stopped
+// before it has searched again knows only that the value is at most the one
+// it failed at: its line (the last one, which stands) is an upper bound.
+// The classic search searches every iteration in the full window.
+TEST(UciBounds, AFailLowStoppedIsAnUpperBound) {
+    int upper = 0, lower = 0;
+    for (const char* search : {"extended", "classic"}) {
+        Uci e;
+        e.sync({std::string("setoption name Search value ") + search});
+        int found = 0;
+        // Until the first one; the classic search gets a few tries of its own.
+        const int last = std::string(search) == "extended" ? 700000 : 100000;
+        for (int nodes = 20000; nodes < last && !found; nodes += 7919) {
+            e.sync({"ucinewgame", "setoption name Clear Hash"});
+            const Search s = e.go(std::string("position fen ") + kKiwipete, "go nodes " + std::to_string(nodes));
+            ASSERT_TRUE(s.ok);
+            for (size_t i = 0; i < s.info.size(); i++) {
+                const Info& line = s.info[i];
+                lower += line.lowerBound;
+                if (!line.upperBound) continue;
+                found++;
+                ASSERT_EQ(std::string(search), "extended") << "the full window never fails low";
+                ASSERT_GT(i, 0u);
+                const Info& before = s.info[i - 1];
+                EXPECT_EQ(before.depth + 1, line.depth);
+                EXPECT_EQ(line.pv, before.pv) << "the last line stands";
+                EXPECT_LT(std::stoi(line.score.substr(3)), std::stoi(before.score.substr(3))) << "it failed low";
+                EXPECT_EQ(s.best, line.pv.front());
+            }
+        }
+        upper += found;
+    }
+    EXPECT_GT(upper, 0) << "no fail low was stopped in the node counts tried";
+    EXPECT_GT(lower, 0) << "no iteration was cut short in the node counts tried";
+}
+
 // BookFile names the PGN the book is learnt from; an empty name goes back
 // to kelbook.pgn in the working directory.
 TEST(UciBookFile, TheBookIsLearntFromTheFileNamed) {

@@ -64,10 +64,18 @@ inline bool hasBestmove(const Lines& lines) {
     return false;
 }
 
+// What a search prints once it has run a second, however slow the build:
+// the root move under way and the counts so far. Neither is a line of the
+// search's result.
+inline bool isProgressLine(const std::string& l) {
+    static const std::regex progress("^info depth [0-9]+ (currmove |seldepth [0-9]+ nodes )");
+    return std::regex_search(l, progress);
+}
+
 // Everything one "go" printed.
 struct Search {
     std::vector<Info> info;
-    Lines other;  // lines that are neither iteration lines nor the bestmove
+    Lines other;  // lines that are neither iteration lines, progress lines nor the bestmove
     std::string best, ponder;
     unsigned long long total = 0;  // from the closing "info nodes" line
     unsigned long long totalTime = 0;
@@ -129,7 +137,7 @@ public:
                 s.total = std::stoull(m[1]);
                 s.totalTime = std::stoull(m[2]);
             }
-            else
+            else if (!isProgressLine(*l))
                 s.other.push_back(*l);
         }
     }

@@ -1,6 +1,7 @@
 // The lines a UCI search hears while it runs (at its polls) and while it
-// waits for its release: which end it, which wait in the queue, and what a
-// ponder hit does to the search's clock. The input comes from memory.
+// waits for its release: which end it, which it leaves in the input for
+// their turn, and what a ponder hit does to the search's clock. The input
+// comes from memory.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,10 +69,11 @@ SearchLimits limitsOf(const UciSession& u) {
     return l;
 }
 
-std::vector<std::string> queued(UciSession& u) {
+// The lines left in the input for the loop, in order (taking them out).
+std::vector<std::string> left() {
     std::vector<std::string> lines;
     static char buf[INPUT_LINE_SIZE];
-    while (popLine(u.queue, buf)) lines.push_back(buf);
+    while (readLine(buf, false) == LINE_OK) lines.push_back(buf);
     return lines;
 }
 
@@ -98,8 +100,10 @@ struct PollCase {
     const char* line;
     // After the poll:
     int ends;           // what inputCheck returns
-    int stopped, quitting;
-    std::vector<std::string> queue;
+    int stopped;
+    bool ending;        // quit or the end of input is on its way
+    std::vector<std::string> left;
+    int waitingGos;     // of them, go lines
     bool nostop;        // the clock is not consulted: only "stop" (or a hit) ends the search
     bool clockRestarted;
     int ponderSearch;
@@ -107,32 +111,32 @@ struct PollCase {
 };
 
 const PollCase kPolls[] = {
-    {"a hit turns the ponder search into a timed one", PONDER, "ponderhit", 0, 0, 0, {}, false, true, 0, ""},
-    {"a hit on an infinite ponder search leaves it waiting for stop", PONDER_ANALYSIS, "ponderhit", 0, 0, 0, {},
+    {"a hit turns the ponder search into a timed one", PONDER, "ponderhit", 0, 0, 0, {}, 0, false, true, 0, ""},
+    {"a hit on an infinite ponder search leaves it waiting for stop", PONDER_ANALYSIS, "ponderhit", 0, 0, 0, {}, 0,
      true, true, 0, ""},
-    {"a hit out of a ponder search does nothing", ANALYSIS, "ponderhit", 0, 0, 0, {}, true, false, 0, ""},
-    {"a hit during a timed search does nothing", TIMED, "ponderhit", 0, 0, 0, {}, false, false, 0, ""},
+    {"a hit out of a ponder search does nothing", ANALYSIS, "ponderhit", 0, 0, 0, {}, 0, true, false, 0, ""},
+    {"a hit during a timed search does nothing", TIMED, "ponderhit", 0, 0, 0, {}, 0, false, false, 0, ""},
     {"position ends a ponder search", PONDER, "position startpos moves e2e4", 1, 1, 0,
-     {"position startpos moves e2e4"}, true, false, 1, ""},
-    {"go ends a ponder search", PONDER, "go depth 1", 1, 1, 0, {"go depth 1"}, true, false, 1, ""},
-    {"ucinewgame ends a ponder search", PONDER, "ucinewgame", 1, 1, 0, {"ucinewgame"}, true, false, 1, ""},
-    {"position ends an analysis", ANALYSIS, "position startpos", 1, 1, 0, {"position startpos"}, true, false, 0,
+     {"position startpos moves e2e4"}, 0, true, false, 1, ""},
+    {"go ends a ponder search", PONDER, "go depth 1", 1, 1, 0, {"go depth 1"}, 1, true, false, 1, ""},
+    {"ucinewgame ends a ponder search", PONDER, "ucinewgame", 1, 1, 0, {"ucinewgame"}, 0, true, false, 1, ""},
+    {"position ends an analysis", ANALYSIS, "position startpos", 1, 1, 0, {"position startpos"}, 0, true, false, 0,
      ""},
-    {"go ends an analysis", ANALYSIS, "go movetime 10", 1, 1, 0, {"go movetime 10"}, true, false, 0, ""},
-    {"position waits for a timed search", TIMED, "position startpos", 0, 0, 0, {"position startpos"}, false, false,
+    {"go ends an analysis", ANALYSIS, "go movetime 10", 1, 1, 0, {"go movetime 10"}, 1, true, false, 0, ""},
+    {"position waits for a timed search", TIMED, "position startpos", 0, 0, 0, {"position startpos"}, 0, false, false,
      0, ""},
-    {"go waits for a timed search", TIMED, "go depth 1", 0, 0, 0, {"go depth 1"}, false, false, 0, ""},
+    {"go waits for a timed search", TIMED, "go depth 1", 0, 0, 0, {"go depth 1"}, 1, false, false, 0, ""},
     {"setoption waits even for an analysis", ANALYSIS, "setoption name MultiPV value 2", 0, 0, 0,
-     {"setoption name MultiPV value 2"}, true, false, 0, ""},
+     {"setoption name MultiPV value 2"}, 0, true, false, 0, ""},
     {"setoption waits for a ponder search", PONDER, "setoption name Ponder value true", 0, 0, 0,
-     {"setoption name Ponder value true"}, true, false, 1, ""},
-    {"stop ends a ponder search", PONDER, "stop", 1, 1, 0, {}, true, false, 1, ""},
-    {"stop ends a timed search", TIMED, "stop", 1, 1, 0, {}, false, false, 0, ""},
-    {"quit ends any search", ANALYSIS, "quit", 1, 0, 1, {}, true, false, 0, ""},
-    {"isready is answered at once", PONDER, "isready", 0, 0, 0, {}, true, false, 1, "readyok\n"},
-    {"unknown words before the command are passed over", ANALYSIS, "xyzzy position", 1, 1, 0, {"xyzzy position"},
+     {"setoption name Ponder value true"}, 0, true, false, 1, ""},
+    {"stop ends a ponder search", PONDER, "stop", 1, 1, 0, {}, 0, true, false, 1, ""},
+    {"stop ends a timed search", TIMED, "stop", 1, 1, 0, {}, 0, false, false, 0, ""},
+    {"quit ends any search and waits for the loop", ANALYSIS, "quit", 1, 0, 1, {"quit"}, 0, true, false, 0, ""},
+    {"isready is answered at once", PONDER, "isready", 0, 0, 0, {}, 0, true, false, 1, "readyok\n"},
+    {"unknown words before the command are passed over", ANALYSIS, "xyzzy position", 1, 1, 0, {"xyzzy position"}, 0,
      true, false, 0, ""},
-    {"debug changes nothing", PONDER, "debug on", 0, 0, 0, {}, true, false, 1, ""},
+    {"debug changes nothing", PONDER, "debug on", 0, 0, 0, {}, 0, true, false, 1, ""},
 };
 
 class UciLines : public ::testing::Test {
@@ -152,8 +156,10 @@ TEST_F(UciLines, EachLineAtAPollDoesWhatItMust) {
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(r, c.ends);
         EXPECT_EQ(u->stopped, c.stopped);
-        EXPECT_EQ(u->quitting, c.quitting);
-        EXPECT_EQ(queued(*u), c.queue);
+        EXPECT_EQ(inputEnding(), c.ending);
+        EXPECT_EQ(u->waitingGos, c.waitingGos);
+        EXPECT_EQ(u->stoppedGos, 0);
+        EXPECT_EQ(left(), c.left);
         EXPECT_EQ(l.nostop, c.nostop);
         if (c.clockRestarted) {
             EXPECT_GE(l.starttime, before) << "the engine's clock starts at the hit";
@@ -165,9 +171,10 @@ TEST_F(UciLines, EachLineAtAPollDoesWhatItMust) {
     }
 }
 
-// Lines that arrived together are all taken at one poll, in order. After
+// Lines that arrived together are all looked at in one poll, in order. After
 // the hit the search is the engine's own, timed one: the lines behind it wait
 // for its end. A line that ends the search leaves the ones behind it unread.
+// A "stop" ends the "go" lines before it too.
 TEST_F(UciLines, APollTakesTheWaitingLinesInOrder) {
     {
         auto u = newSession(1, 0);
@@ -179,9 +186,19 @@ TEST_F(UciLines, APollTakesTheWaitingLinesInOrder) {
         EXPECT_EQ(withoutProgress(testing::internal::GetCapturedStdout()), "readyok\n");
         EXPECT_FALSE(l.nostop);
         EXPECT_GE(l.starttime, before);
-        EXPECT_EQ(queued(*u),
-                  (std::vector<std::string>{"setoption name Hash value 1", "position startpos", "go depth 1"}));
+        EXPECT_EQ(left(), (std::vector<std::string>{"setoption name Hash value 1", "position startpos", "go depth 1"}));
         EXPECT_EQ(u->stopped, 0);
+        EXPECT_EQ(u->waitingGos, 1);
+    }
+    {
+        auto u = newSession(0, 0);
+        SearchLimits l = limitsOf(*u);
+        FedInput in("go depth 1\nposition startpos\ngo infinite\nstop\ngo depth 2\n");
+        EXPECT_EQ(u->inputCheck(l), 1);
+        EXPECT_EQ(u->waitingGos, 2);
+        EXPECT_EQ(u->stoppedGos, 2) << "both came before the stop";
+        EXPECT_EQ(u->turnEnds, 3);
+        EXPECT_EQ(left(), (std::vector<std::string>{"go depth 1", "position startpos", "go infinite", "go depth 2"}));
     }
     auto u = newSession(1, 0);
     SearchLimits l = limitsOf(*u);
@@ -189,10 +206,8 @@ TEST_F(UciLines, APollTakesTheWaitingLinesInOrder) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(u->inputCheck(l), 1);
     EXPECT_EQ(withoutProgress(testing::internal::GetCapturedStdout()), "readyok\n");
-    EXPECT_EQ(queued(*u), std::vector<std::string>{"position startpos"});
-    static char next[INPUT_LINE_SIZE];
-    ASSERT_EQ(readLine(next, false), LINE_OK);
-    EXPECT_STREQ(next, "stop") << "the line after the end is left for the loop";
+    EXPECT_EQ(left(), (std::vector<std::string>{"position startpos", "stop"}))
+        << "the line after the end is left unread for the loop";
 }
 
 // A ponder or analysis search that has ended by itself waits for its
@@ -201,8 +216,10 @@ struct ReleaseCase {
     const char* what;
     SearchState state;
     std::string input;
-    int stopped, quitting, ponderSearch;
-    std::vector<std::string> queue;
+    int stopped;
+    bool ending;
+    int ponderSearch;
+    std::vector<std::string> left;
     const char* printed;
 };
 
@@ -230,10 +247,10 @@ TEST_F(UciLines, AFinishedSearchWaitsForItsRelease) {
         waitForRelease(*u, l);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
         EXPECT_EQ(u->stopped, c.stopped);
-        EXPECT_EQ(u->quitting, c.quitting) << "waited past the line for more input";
+        EXPECT_EQ(inputEnding(), c.ending) << "waited past the line for more input";
         EXPECT_EQ(u->ponderSearch, c.ponderSearch);
-        EXPECT_EQ(queued(*u), c.queue);
         EXPECT_EQ(feed().at, feed().text.size()) << "every line was read";
+        EXPECT_EQ(left(), c.left);
     }
 }
 

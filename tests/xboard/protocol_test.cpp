@@ -30,14 +30,22 @@ using namespace kelvaris_test;
 
 namespace {
 
-// The lines a session holds, in order (taking them out).
-std::vector<std::string> heldLines(XboardSession& s) {
+// The lines the input gives now, in order (taking them out), and how it
+// goes on: LINE_NONE (nothing more yet) or LINE_EOF. A refused line shows
+// as "<too long>".
+std::vector<std::string> linesLeft(LineStatus* then) {
     std::vector<std::string> lines;
-    static char line[INPUT_LINE_SIZE + 1];
-    while (popLine(s.held, line)) lines.push_back(line);
-    return lines;
+    static char line[INPUT_LINE_SIZE];
+    for (;;) {
+        const LineStatus r = readLine(line, false);
+        if (r == LINE_OK) lines.push_back(line);
+        else if (r == LINE_TOO_LONG) lines.push_back("<too long>");
+        else {
+            *then = r;
+            return lines;
+        }
+    }
 }
-
 
 // Numbers in command lines: read as "%d" reads them, clamped where "%d"
 // would overflow (which is undefined behaviour, not a wrap to rely on).
@@ -322,14 +330,13 @@ TEST(EngineSettings, MemoryLeavesRoomForTheRestOfTheEngine) {
     ASSERT_TRUE(setHashSize(DEFAULT_HASH_MB));
 }
 
-// perft and divide look at the input as they count: the lines that have
-// arrived are read and held in order, quit among them or the end of input
-// ends the count, and what follows quit is left unread.
-TEST(Counts, HoldTheLinesThatArriveAndEndOnQuit) {
+// perft and divide listen to the input as they count: quit among the lines
+// that arrive, or the end of input, ends the count; every line stays where
+// it is, for the loop to read in order after the count.
+TEST(Counts, EndOnQuitAndLeaveEveryLineForTheLoop) {
     const std::vector<std::string> startCounts = {"Depth: 1 Nodes: 20",        "Depth: 2 Nodes: 400",
                                                   "Depth: 3 Nodes: 8902",      "Depth: 4 Nodes: 197281",
                                                   "Depth: 5 Nodes: 4865609"};
-    const std::string refusal = "Error (line longer than 65534 characters): refused";
     const struct {
         const char* what;
         const char* command;
@@ -337,22 +344,20 @@ TEST(Counts, HoldTheLinesThatArriveAndEndOnQuit) {
         std::string input;
         bool ends;
         bool countsToTheEnd;
-        std::vector<std::string> held;
-        LineStatus next;  // what the input gives after the count
-        const char* nextLine;
+        std::vector<std::string> left;
+        LineStatus then;  // what the input gives after them
     } cases[] = {
-        {"quit", "perft", 32, "quit\n", false, false, {"quit\n"}, LINE_NONE, ""},
+        {"quit", "perft", 32, "quit\n", false, false, {"quit"}, LINE_NONE},
         {"lines before quit", "perft", 32, "sd 1\nforce\nquit\nnew\n", false, false,
-         {"sd 1\n", "force\n", "quit\n"}, LINE_OK, "new"},
-        {"a word that begins with quit", "perft", 32, "quitting\n", false, false, {"quitting\n"}, LINE_NONE, ""},
-        {"quit in a divide", "divide", 32, "quit\n", false, false, {"quit\n"}, LINE_NONE, ""},
-        {"the end of input", "divide", 32, "", true, false, {}, LINE_EOF, ""},
-        {"a last line without its line end", "perft", 32, "sd 2\nquit", true, false, {"sd 2\n", "quit\n"},
-         LINE_EOF, ""},
-        {"a line too long to read", "perft", 32, std::string(70000, 'x') + "\nquit\n", false, false, {"quit\n"},
-         LINE_NONE, ""},
-        {"other lines only", "perft", 5, "sd 1\nnew\n", false, true, {"sd 1\n", "new\n"}, LINE_NONE, ""},
-        {"other lines only, in a divide", "divide", 5, "sd 1\n", false, true, {"sd 1\n"}, LINE_NONE, ""},
+         {"sd 1", "force", "quit", "new"}, LINE_NONE},
+        {"a word that begins with quit", "perft", 32, "quitting\n", false, false, {"quitting"}, LINE_NONE},
+        {"quit in a divide", "divide", 32, "quit\n", false, false, {"quit"}, LINE_NONE},
+        {"the end of input", "divide", 32, "", true, false, {}, LINE_EOF},
+        {"a last line without its line end", "perft", 32, "sd 2\nquit", true, false, {"sd 2", "quit"}, LINE_EOF},
+        {"a line too long to read", "perft", 32, std::string(70000, 'x') + "\nquit\n", false, false,
+         {"<too long>", "quit"}, LINE_NONE},
+        {"other lines only", "perft", 5, "sd 1\nnew\n", false, true, {"sd 1", "new"}, LINE_NONE},
+        {"other lines only, in a divide", "divide", 5, "sd 1\n", false, true, {"sd 1"}, LINE_NONE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -364,15 +369,9 @@ TEST(Counts, HoldTheLinesThatArriveAndEndOnQuit) {
         EXPECT_EQ(send(*s, c.command), PROTO_DONE);
         std::vector<std::string> printed = linesOf(testing::internal::GetCapturedStdout());
         EXPECT_TRUE(snapshot(s->game.pos) == before);
-        EXPECT_EQ(heldLines(*s), c.held);
-        char line[INPUT_LINE_SIZE];
-        EXPECT_EQ(readLine(line, false), c.next);
-        EXPECT_STREQ(line, c.nextLine);
-
-        const bool refused = c.input.size() > static_cast<size_t>(INPUT_LINE_LIMIT);
-        const auto at = std::find(printed.begin(), printed.end(), refusal);
-        EXPECT_EQ(at != printed.end(), refused);
-        if (at != printed.end()) printed.erase(at);
+        LineStatus then = LINE_OK;
+        EXPECT_EQ(linesLeft(&then), c.left);
+        EXPECT_EQ(then, c.then);
         if (std::string(c.command) == "perft") {
             ASSERT_LE(printed.size(), startCounts.size());
             EXPECT_EQ(printed, std::vector<std::string>(startCounts.begin(), startCounts.begin() + printed.size()));
@@ -382,25 +381,6 @@ TEST(Counts, HoldTheLinesThatArriveAndEndOnQuit) {
             EXPECT_LT(printed.size(), 21u);
         }
     }
-}
-
-// The loop reads the held lines before any further input, and a search
-// stops for a held line as for one that is waiting.
-TEST(Counts, HeldLinesComeBeforeFurtherInput) {
-    const auto s = newSession();
-    FeedInput feed("sd 9\n", false);
-    pushLine(s->held, "sd 7\n");
-    pushLine(s->held, "force\n");
-    SearchLimits limits;
-    EXPECT_EQ(s->inputCheck(limits), 1);
-    EXPECT_EQ(input(*s, WHITE), STEP_GO_ON);
-    EXPECT_EQ(s->sd, 7);
-    EXPECT_EQ(input(*s, WHITE), STEP_GO_ON) << "force";
-    EXPECT_EQ(s->sd, 7);
-    EXPECT_FALSE(lineQueued(s->held));
-    EXPECT_EQ(input(*s, WHITE), STEP_GO_ON);
-    EXPECT_EQ(s->sd, 9);
-    EXPECT_EQ(s->inputCheck(limits), 0) << "nothing waits";
 }
 
 // The coordinate move of text for the side to move; 0 (and a failure) if none.

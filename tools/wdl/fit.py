@@ -151,6 +151,20 @@ def main():
     print("\nlog loss per sample: %.4f with the ply, %.4f without it (a %.1f, b %.1f), %.4f from the rates alone"
           % (loss_of(rows, lambda p: (poly(ca, p), poly(cb, p))), loss_of(rows, lambda p: (flat_a, flat_b)),
              flat_a, flat_b, base))
+    # Calibration: what the model says against what the games did, by score.
+    print("\nscore (cp)   samples   games W/D/L %      model W/D/L %")
+    for lo in range(-400, 400, 100):
+        sel = [r for r in rows if lo <= r[1] < lo + 100]
+        cnt = sum(r[2] + r[3] + r[4] for r in sel)
+        if not cnt:
+            continue
+        obs = [100.0 * sum(r[k] for r in sel) / cnt for k in (2, 3, 4)]
+        mod = [0.0, 0.0, 0.0]
+        for p, cp, w, d, l in sel:
+            ch = chances(cp, poly(ca, p), poly(cb, p))
+            for k in range(3):
+                mod[k] += 100.0 * ch[k] * (w + d + l) / cnt
+        print("%4d..%-4d  %8d   %4.1f %4.1f %4.1f     %4.1f %4.1f %4.1f" % (lo, lo + 99, cnt, obs[0], obs[1], obs[2], mod[0], mod[1], mod[2]))
     print("\nsession/wdl.cpp:")
     print("constexpr int FIRST_PLY = %d, LAST_PLY = %d;" % (FIRST, LAST))
     print("static const double aCoefficients[] = {%s};" % ", ".join("%.3f" % c for c in ca))
