@@ -70,18 +70,24 @@ int main(int argc, char** argv) {
     long long a = 0, b = 0;
     auto classicScore = [](const Position& q, int side) { return eval(q, side) + (side == WHITE ? q.mat : -q.mat); };
     auto tunedScore = [](const Position& q, int side) { return evalTuned(q, side); };
+    static PawnCache cache;
+    auto cachedScore = [](const Position& q, int side) { return evalTuned(q, side, cache); };
     // Turn about, and the best of five of each: other work on the machine
     // only ever slows a run down.
-    double classic = 0, tuned = 0;
+    long long c = 0;
+    double classic = 0, tuned = 0, cached = 0;
     for (int i = 0; i < 5; i++) {
-        const double c = perSecond(boards, p, rounds, classicScore, &a);
-        const double t = perSecond(boards, p, rounds, tunedScore, &b);
-        if (c > classic) classic = c;
-        if (t > tuned) tuned = t;
+        const double x = perSecond(boards, p, rounds, classicScore, &a);
+        const double y = perSecond(boards, p, rounds, tunedScore, &b);
+        const double z = perSecond(boards, p, rounds, cachedScore, &c);
+        if (x > classic) classic = x;
+        if (y > tuned) tuned = y;
+        if (z > cached) cached = z;
     }
     std::printf("positions %zu x %d rounds\n", boards.size(), rounds);
     std::printf("classic  %8.2f M evaluations/s  (checksum %lld)\n", classic / 1e6, a);
     std::printf("tuned    %8.2f M evaluations/s  (checksum %lld)\n", tuned / 1e6, b);
-    std::printf("tuned / classic: %.2f\n", tuned / classic);
+    std::printf("tuned, pawn cache %8.2f M evaluations/s  (checksum %lld)\n", cached / 1e6, c);
+    std::printf("tuned / classic: %.2f, with the pawn cache %.2f\n", tuned / classic, cached / classic);
     return 0;
 }

@@ -66,12 +66,12 @@ inline u64 fillAhead(u64 b, int side) { return side == WHITE ? fillUp(b) : fillD
 // The squares behind b as side moves, b itself left out.
 inline u64 spanBehind(u64 b, int side) { return side == WHITE ? fillDown(b >> 8) : fillUp(b << 8); }
 
-// Pawns: material, squares, structure and passed pawns. The structure is
-// read from whole sets, which costs no branch per pawn.
+// The pawns' terms that depend on the pawns alone: material, squares,
+// structure and passed pawns by rank, read from whole sets, which costs no
+// branch per pawn. Returns the side's passed pawns.
 template <class Bits, class Out>
-KELVARIS_ALWAYS_INLINE void pawnTerms(const Position& p, int side, Out& out) {
+KELVARIS_ALWAYS_INLINE u64 pawnStructure(const Position& p, int side, Out& out) {
     const int opp = side ^ 1, flip = side == WHITE ? 0 : 56;
-    const u64 occ = p.colorb[0] | p.colorb[1];
     const u64 ownPawns = p.colorb[side] & p.pieceb[PAWN], oppPawns = p.colorb[opp] & p.pieceb[PAWN];
     const u64 oppPawnAttacks = pawnsWest(oppPawns, opp) | pawnsEast(oppPawns, opp);
     const u64 ownPawnAttacks = pawnsWest(ownPawns, side) | pawnsEast(ownPawns, side);
@@ -91,11 +91,21 @@ KELVARIS_ALWAYS_INLINE void pawnTerms(const Position& p, int side, Out& out) {
     for (u64 b = ownPawns & (ownPawnAttacks | besides); b;) out.add(side, T_PAWN_CONNECTED + rankOf(pullLsb(&b) ^ flip), 1);
     // Passed: no enemy pawn ahead on its file or the next, and the front one of its file.
     const u64 stopped = spanBehind(oppPawns | westOf(oppPawns) | eastOf(oppPawns), side);
-    for (u64 b = ownPawns & ~stopped & ~behindOwn; b;) {
+    const u64 passed = ownPawns & ~stopped & ~behindOwn;
+    for (u64 b = passed; b;) out.add(side, T_PASSED + rankOf(pullLsb(&b) ^ flip), 1);
+    return passed;
+}
+
+// What the side's passed pawns get from the rest of the board: an empty
+// stop square, and the kings' distances to it.
+template <class Out>
+KELVARIS_ALWAYS_INLINE void passerTerms(const Position& p, int side, u64 passed, Out& out) {
+    const int opp = side ^ 1, flip = side == WHITE ? 0 : 56;
+    const u64 occ = p.colorb[0] | p.colorb[1];
+    for (u64 b = passed; b;) {
         const int s = pullLsb(&b);
         const int rank = rankOf(s ^ flip);
         const int stop = s + (side == WHITE ? 8 : -8);
-        out.add(side, T_PASSED + rank, 1);
         if (!(BIT[stop] & occ)) out.add(side, T_PASSED_FREE + rank, 1);
         const int weight = rank - 2;
         if (weight > 0) {
@@ -230,26 +240,58 @@ KELVARIS_ALWAYS_INLINE int gamePhase(const Position& p) {
     return ph < PHASE_FULL ? ph : PHASE_FULL;
 }
 
+// Every term but the pawns' own.
 template <class Bits, class Out>
-KELVARIS_ALWAYS_INLINE void allTerms(const Position& p, int side, Out& out) {
+KELVARIS_ALWAYS_INLINE void boardTerms(const Position& p, int side, u64 passed, Out& out) {
     for (int c = WHITE; c <= BLACK; c++) {
-        pawnTerms<Bits>(p, c, out);
+        passerTerms(p, c, passed & p.colorb[c], out);
         pieceTerms<Bits>(p, c, out);
     }
     out.add(side, T_TEMPO, 1);
+}
+
+template <class Bits, class Out>
+KELVARIS_ALWAYS_INLINE void allTerms(const Position& p, int side, Out& out) {
+    const u64 passed = pawnStructure<Bits>(p, WHITE, out) | pawnStructure<Bits>(p, BLACK, out);
+    boardTerms<Bits>(p, side, passed, out);
+}
+
+template <class Bits>
+KELVARIS_ALWAYS_INLINE int blended(const Position& p, int side, const Sums& sums) {
+    const int32_t diff = sums.sum[WHITE] - sums.sum[BLACK];
+    const int v = blendScore(packedMg(diff), packedEg(diff), gamePhase<Bits>(p), endgameScale<Bits>(p));
+    return side == WHITE ? v : -v;
 }
 
 template <class Bits>
 KELVARIS_ALWAYS_INLINE int evalTunedWith(const Position& p, int side) {
     Sums sums;
     allTerms<Bits>(p, side, sums);
-    const int32_t diff = sums.sum[WHITE] - sums.sum[BLACK];
-    const int v = blendScore(packedMg(diff), packedEg(diff), gamePhase<Bits>(p), endgameScale<Bits>(p));
-    return side == WHITE ? v : -v;
+    return blended<Bits>(p, side, sums);
+}
+
+template <class Bits>
+KELVARIS_ALWAYS_INLINE int evalTunedCached(const Position& p, int side, PawnCache& cache) {
+    const u64 white = p.colorb[WHITE] & p.pieceb[PAWN], black = p.colorb[BLACK] & p.pieceb[PAWN];
+    PawnEntry& e = cache.slot(white, black);
+    if (e.pawns[WHITE] != white || e.pawns[BLACK] != black) {
+        Sums pawns;
+        e.passed = pawnStructure<Bits>(p, WHITE, pawns) | pawnStructure<Bits>(p, BLACK, pawns);
+        e.sum = pawns.sum[WHITE] - pawns.sum[BLACK];
+        e.pawns[WHITE] = white;
+        e.pawns[BLACK] = black;
+    }
+    Sums sums;
+    sums.sum[WHITE] = e.sum;
+    boardTerms<Bits>(p, side, e.passed, sums);
+    return blended<Bits>(p, side, sums);
 }
 
 #if defined(KELVARIS_POPCOUNT_DISPATCH)
 KELVARIS_POPCOUNT_TARGET int evalTunedHard(const Position& p, int side) { return evalTunedWith<HardBits>(p, side); }
+KELVARIS_POPCOUNT_TARGET int evalTunedHard(const Position& p, int side, PawnCache& cache) {
+    return evalTunedCached<HardBits>(p, side, cache);
+}
 #endif
 
 }  // namespace
@@ -259,6 +301,13 @@ int evalTuned(const Position& p, int side) {
     if (hasPopcount) return evalTunedHard(p, side);
 #endif
     return evalTunedWith<TableBits>(p, side);
+}
+
+int evalTuned(const Position& p, int side, PawnCache& cache) {
+#if defined(KELVARIS_POPCOUNT_DISPATCH)
+    if (hasPopcount) return evalTunedHard(p, side, cache);
+#endif
+    return evalTunedCached<TableBits>(p, side, cache);
 }
 
 void traceTuned(const Position& p, int side, EvalTrace* trace) {

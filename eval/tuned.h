@@ -3,6 +3,7 @@
 // positions (tools/tune). It scores the whole position, material included.
 #pragma once
 #include "board/position.h"
+#include "eval/pawn_cache.h"
 #include "eval/tuned_terms.h"
 
 namespace kelvaris {
@@ -11,6 +12,8 @@ namespace kelvaris {
 // included: the search adds nothing to it. side is the side to move (it gets
 // the tempo).
 int evalTuned(const Position& p, int side);
+// The same score, the pawns' terms taken from cache (or summed into it).
+int evalTuned(const Position& p, int side, PawnCache& cache);
 
 // How a position meets each term: White's count minus Black's, and what the
 // blend of the two halves takes from the position.

@@ -19,7 +19,7 @@ template <SearchProfile P>
 inline int evaluate(SearchThread& t, int side) {
     if constexpr (P == SearchProfile::Extended) {
         t.evals++;
-        return evalTuned(t, side);
+        return evalTuned(t, side, t.pawnCache);
     } else {
         return staticScore(t, side);
     }

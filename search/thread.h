@@ -4,6 +4,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include "eval/pawn_cache.h"
 #include "movegen/generate.h"
 #include "search/limits.h"
 #include "search/ordering.h"
@@ -84,6 +85,7 @@ struct SearchThread : Position, Ordering {
     Move excluded[MAX_MULTIPV];
     RootLine lines[MAX_MULTIPV];
     ExtendedMemory ext;
+    PawnCache pawnCache;                // the tuned evaluation's pawn terms, by structure
     int rootValue = 0;                  // of the last completed iteration
     int doneDepth = 0;                  // the last completed iteration
     bool failedLow = false;             // the iteration under way failed low in its window

@@ -153,11 +153,14 @@ TEST(TunedEval, MirroredPositionsCountAndScoreAlike) {
 }
 
 // Everything two plies below each perft suite position: the tuner's counts
-// under the engine's table give the engine's score, and the popcount build
-// scores as the table build.
+// under the engine's table give the engine's score, the popcount build
+// scores as the table build, and the pawn cache changes no score, whether
+// the structure is summed afresh, found, or found after another structure
+// took its slot (one small cache over thousands of structures).
 TEST(TunedEval, TraceScoresAsTheEvaluation) {
     initEngineTables();
     const bool popcount = hasPopcount;
+    static PawnCache cache;
     const int visited = kelvaris_test::walkSuite(2, [popcount] {
         for (int side = WHITE; side <= BLACK; side++) {
             EvalTrace t;
@@ -165,8 +168,10 @@ TEST(TunedEval, TraceScoresAsTheEvaluation) {
             hasPopcount = false;
             const int table = evalTuned(pos, side);
             ASSERT_EQ(scoreTrace(t, tunedWeights, side), table);
+            ASSERT_EQ(evalTuned(pos, side, cache), table);
             hasPopcount = popcount;
             ASSERT_EQ(evalTuned(pos, side), table);
+            ASSERT_EQ(evalTuned(pos, side, cache), table);
         }
     });
     hasPopcount = popcount;
