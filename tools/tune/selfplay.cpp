@@ -2,8 +2,10 @@
 // nodes a move and prints the quiet positions of each game with its result:
 // the raw positions the tuner learns from.
 //
-//   selfplay GAMES NODES SEED > positions.txt
+//   selfplay GAMES NODES SEED [classic|extended] > positions.txt
 //
+// The search plays its games (default classic); the extended one judges
+// quiet positions by its own evaluation, the classic one by its own.
 // Each game starts with 8 to 10 random legal plies; games whose first search
 // finds more than 300 centipawns for one side are dropped as lopsided. A
 // game ends by the rules, or is adjudicated: a win once the score stays at
@@ -31,12 +33,14 @@
 using namespace kelvaris;
 
 static SearchThread t;
+static SearchProfile profile = SearchProfile::Classic;
 
 // Searches the side to move; returns its move (0 if none) and its score.
 static Move searchMove(uint64_t nodes, int* score) {
     newSearch(t);
     SearchLimits limits;
     limits.nodes = nodes;
+    limits.profile = profile;
     setNoBudget(limits);
     limits.starttime = getTime();
     think(t, checkersOf(t, t.onmove), limits, nullptr, nodes);
@@ -50,6 +54,8 @@ static bool quiet(Move m) {
     const int side = t.onmove;
     if (checkersOf(t, side) || CAP(m) || PROM(m)) return false;
     newSearch(t);
+    if (profile == SearchProfile::Extended)
+        return quiesce<SearchProfile::Extended>(t, 0, side, 0, -INF, INF) == evaluate<SearchProfile::Extended>(t, side);
     return quiesce(t, 0, side, 0, -INF, INF) == staticScore(t, side);
 }
 
@@ -106,8 +112,8 @@ static bool playGame(std::mt19937_64& rng, uint64_t nodes, std::string* out) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: selfplay GAMES NODES SEED\n");
+    if ((argc != 4 && argc != 5) || (argc == 5 && !readProfile(argv[4], &profile))) {
+        std::fprintf(stderr, "usage: selfplay GAMES NODES SEED [classic|extended]\n");
         return 2;
     }
     const int games = std::atoi(argv[1]);
