@@ -58,4 +58,15 @@ int swap(Position& p, Move m) {
     return s[0];
 }
 
+int swapIfReached(Position& p, Move m) {
+    const int c = ONMV(m), t = TO(m), opp = c ^ 1;
+    const u64 o = (p.colorb[0] | p.colorb[1]) ^ BIT[FROM(m)];
+    const u64 them = p.colorb[opp];
+    const u64 straight = (p.pieceb[ROOK] | p.pieceb[QUEEN]) & them;
+    const u64 diagonal = (p.pieceb[BISHOP] | p.pieceb[QUEEN]) & them;
+    const u64 reached = (pcaps[64 * c + t] & p.pieceb[PAWN] & them) | (nmoves[t] & p.pieceb[KNIGHT] & them) |
+                        (rookAttacks(o, t) & straight) | (bishopAttacks(o, t) & diagonal);
+    return reached ? swap(p, m) : pval[CAP(m)];
+}
+
 }  // namespace kelvaris

@@ -302,11 +302,12 @@ int search(SearchThread& t, u64 ch, int side, int depth, int ply, int alpha, int
                         }
                         if constexpr (has<P>(X_FUTILITY)) futile = depth <= 6 && staticEval + 100 + 100 * depth <= alpha;
                         if constexpr (has<P>(X_SEE_PRUNING)) {
-                            if (depth <= 7 && swap(t, m) < -50 * depth) continue;
+                            if (depth <= 7 && swapIfReached(t, m) < -50 * depth) continue;
                         }
                     } else if (!quiet && stage == 1) {
                         if constexpr (has<P>(X_SEE_PRUNING)) {
-                            if (depth <= 6 && swap(t, m) < -100 * depth) continue;
+                            // Taking as much as the piece is worth never loses.
+                            if (depth <= 6 && pval[CAP(m)] < pval[PIECE(m)] && swap(t, m) < -100 * depth) continue;
                         }
                     }
                 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "eval/suite_walk.h"
 #include "movegen/swap.h"
 #include "movegen_lists.h"
 #include "support/engine_setup.h"
@@ -54,6 +55,21 @@ TEST_F(Swap, ExchangesOnOneSquare) {
         EXPECT_EQ(swap(pos, m), tc.expected);
         EXPECT_TRUE(snapshot() == before) << "colorb must come back bit for bit";
     }
+}
+
+// The shortcut the extended search takes for moves nothing may take back:
+// every legal move two plies below each perft suite position, captures,
+// quiet moves, en passant, castling and promotions among them.
+TEST_F(Swap, TheShortcutGivesTheExchangeItself) {
+    const int visited = kelvaris_test::walkSuite(2, [] {
+        Move list[MAX_MOVES];
+        const int n = generateLegal(pos, pos.onmove, list);
+        for (int i = 0; i < n; i++) {
+            const int full = swap(pos, list[i]);
+            ASSERT_EQ(swapIfReached(pos, list[i]), full) << moveText(list[i]);
+        }
+    });
+    EXPECT_GT(visited, 500) << "perft suite not found under " << KELVARIS_TEST_DATA;
 }
 
 }  // namespace
