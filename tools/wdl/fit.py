@@ -165,10 +165,8 @@ def main():
             for k in range(3):
                 mod[k] += 100.0 * ch[k] * (w + d + l) / cnt
         print("%4d..%-4d  %8d   %4.1f %4.1f %4.1f     %4.1f %4.1f %4.1f" % (lo, lo + 99, cnt, obs[0], obs[1], obs[2], mod[0], mod[1], mod[2]))
-    print("\nsession/wdl.cpp:")
-    print("constexpr int FIRST_PLY = %d, LAST_PLY = %d;" % (FIRST, LAST))
-    print("static const double aCoefficients[] = {%s};" % ", ".join("%.3f" % c for c in ca))
-    print("static const double bCoefficients[] = {%s};" % ", ".join("%.3f" % c for c in cb))
+    print("\nsession/wdl.cpp, the search's row of models (a, then b; plies %d to %d):" % (FIRST, LAST))
+    print("    {{%s}, {%s}}," % (", ".join("%.3f" % c for c in ca), ", ".join("%.3f" % c for c in cb)))
     print("\nat ply   a      b     score for 50% wins   wdl at +100")
     for p in (16, 40, 80, 120, 160, 200):
         a, b = poly(ca, p), poly(cb, p)
