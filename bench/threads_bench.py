@@ -3,15 +3,15 @@
 # positions at each number of threads and prints the figures.
 #
 #   threads_bench.py ENGINE POSITIONS-HEADER [--threads 1,2,4,8]
-#                    [--movetime MS] [--depth N] [--hash MB] [--runs N]
+#                    [--movetime MS] [--depth N] [--hash MB] [--runs N] [--search NAME]
 #
-# For every thread count a fresh engine process gets Threads, Hash and
-# OwnBook false; every search starts from cleared tables ("ucinewgame" and
+# For every thread count a fresh engine process gets Threads, Hash, Search
+# (default classic) and OwnBook false; every search starts from cleared tables ("ucinewgame" and
 # "Clear Hash"). Per position: the nodes per second of a "go infinite"
 # stopped after MS milliseconds (the last report's nodes over its time: the
 # engine ends a "go movetime" early when the next iteration would not fit,
-# so that would not be a fixed time), and the wall time that the
-# "info depth N" line of a "go depth N" gives. With --runs the figures are
+# so that would not be a fixed time), and the wall time and the node count
+# that the "info depth N" line of a "go depth N" gives. With --runs the figures are
 # the medians of that many searches. Ratios are to the first thread count.
 import argparse
 import math
@@ -75,7 +75,7 @@ def field(line, name):
     return None
 
 
-def start(command, threads, hash_mb):
+def start(command, threads, hash_mb, search):
     e = Engine(command)
     e.send("uci")
     lines = e.until("uciok")
@@ -84,6 +84,7 @@ def start(command, threads, hash_mb):
     e.send("setoption name Threads value %d" % threads)
     e.send("setoption name Hash value %d" % hash_mb)
     e.send("setoption name OwnBook value false")
+    e.send("setoption name Search value " + search)
     e.ready()
     return e
 
@@ -110,15 +111,15 @@ def nps(e, fen, movetime):
 
 
 def depth_time(e, fen, depth):
-    # The time on the "info depth N" line; None when the search ends before
-    # it (a mate found earlier).
+    # The time and the nodes on the "info depth N" line; None when the
+    # search ends before it (a mate found earlier).
     fresh(e, fen)
     e.send("go depth %d" % depth)
-    ms = None
+    ms = nodes = None
     for line in e.until("bestmove"):
         if line.startswith("info depth %d " % depth) and field(line, "time") is not None:
-            ms = field(line, "time")
-    return ms
+            ms, nodes = field(line, "time"), field(line, "nodes")
+    return ms, nodes
 
 
 def median(values):
@@ -177,19 +178,22 @@ def main():
     a.add_argument("--depth", type=int, default=12)
     a.add_argument("--hash", type=int, default=256)
     a.add_argument("--runs", type=int, default=1)
+    a.add_argument("--search", default="classic")
     args = a.parse_args()
     counts = [int(c) for c in args.threads.replace(" ", ",").split(",") if c]
     pos = positions(args.header)
     names = [n for n, _ in pos]
 
-    print("engine %s, Hash %d MB, movetime %d ms, depth %d, %d run%s per figure" %
-          (args.engine, args.hash, args.movetime, args.depth, args.runs, "" if args.runs == 1 else "s"))
-    speed, depth = {}, {}
+    print("engine %s, Search %s, Hash %d MB, movetime %d ms, depth %d, %d run%s per figure" %
+          (args.engine, args.search, args.hash, args.movetime, args.depth, args.runs, "" if args.runs == 1 else "s"))
+    speed, depth, nodes = {}, {}, {}
     began = time.time()
     for c in counts:
-        e = start(args.engine, c, args.hash)
+        e = start(args.engine, c, args.hash, args.search)
         speed[c] = [median([nps(e, fen, args.movetime) for _ in range(args.runs)]) for _, fen in pos]
-        depth[c] = [median([depth_time(e, fen, args.depth) for _ in range(args.runs)]) for _, fen in pos]
+        runs = [[depth_time(e, fen, args.depth) for _ in range(args.runs)] for _, fen in pos]
+        depth[c] = [median([ms for ms, _ in r]) for r in runs]
+        nodes[c] = [median([n for _, n in r]) for r in runs]
         e.quit()
         print("%d thread%s done (%.0f s so far)" % (c, "" if c == 1 else "s", time.time() - began), flush=True)
 
@@ -198,6 +202,9 @@ def main():
           lambda base, this: ratio(this, base))
     table("Time to complete depth %d" % args.depth, names, counts, depth, ".0f", "ms",
           lambda base, this: ratio(base, this))
+    table("Nodes to complete depth %d, all threads" % args.depth, names, counts,
+          {c: [v / 1000 if v else None for v in nodes[c]] for c in counts}, ".0f", "thousands",
+          lambda base, this: ratio(this, base))
     print("('-': no figure; the search ended before the depth, as on a mate found earlier)")
 
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Search speed at several numbers of threads, over UCI, in one run.
 #
-#   bench/threads_bench.sh [-t THREADS] [-m MS] [-D DEPTH] [-H MB] [-r RUNS] [-e ENGINE] [-k DIR]
+#   bench/threads_bench.sh [-t THREADS] [-m MS] [-D DEPTH] [-H MB] [-r RUNS] [-s SEARCH] [-e ENGINE] [-k DIR]
 #
 # Builds the current working tree (uncommitted edits included) in the default
 # portable Release configuration in a temporary build directory, or takes the
@@ -13,26 +13,29 @@
 #       nodes per second of all threads, as the last report counts them, and
 #       their ratio to the first count;
 #   (b) "go depth DEPTH" (default 12): the wall time on the "info depth DEPTH"
-#       line, and the first count's time over this one's (the speed-up).
+#       line, and the first count's time over this one's (the speed-up), and
+#       the nodes of all threads on that line as a ratio to the first count's.
 # Prints both tables with the median and geometric mean of the ratios, and
 # the load before and after. Threads are not pinned; run it on an otherwise
 # idle machine with at least as many cores as the largest count.
 #   -r RUNS  every figure is the median of RUNS searches (default 1)
+#   -s NAME  the search, classic (default) or extended
 #   -k DIR   keep the build in DIR and reuse it on the next run
 # JOBS sets the build's parallelism (default 3).
 set -euo pipefail
 
-threads="1 2 4 8" movetime=3000 depth=12 hash=256 runs=1 engine="" keep=""
-while getopts "t:m:D:H:r:e:k:h" opt; do
+threads="1 2 4 8" movetime=3000 depth=12 hash=256 runs=1 search=classic engine="" keep=""
+while getopts "t:m:D:H:r:s:e:k:h" opt; do
     case $opt in
         t) threads=$OPTARG ;;
         m) movetime=$OPTARG ;;
         D) depth=$OPTARG ;;
         H) hash=$OPTARG ;;
         r) runs=$OPTARG ;;
+        s) search=$OPTARG ;;
         e) engine=$OPTARG ;;
         k) keep=$OPTARG ;;
-        *) sed -n '2,22s/^# \{0,1\}//p' "$0"; exit 2 ;;
+        *) sed -n '2,24s/^# \{0,1\}//p' "$0"; exit 2 ;;
     esac
 done
 jobs=${JOBS:-3}
@@ -52,5 +55,5 @@ fi
 echo "cores: $(nproc 2>/dev/null || echo unknown)"
 load
 python3 "$root/bench/threads_bench.py" "$engine" "$root/bench/bench_positions.h" \
-    --threads "$threads" --movetime "$movetime" --depth "$depth" --hash "$hash" --runs "$runs"
+    --threads "$threads" --movetime "$movetime" --depth "$depth" --hash "$hash" --runs "$runs" --search "$search"
 load
