@@ -338,6 +338,11 @@ int search(SearchThread& t, u64 ch, int side, int depth, int ply, int alpha, int
                 undoMove(t, m, side);
                 continue;
             }
+            // The child probes the table at once: start its load here, so
+            // that the miss overlaps the work before the call.
+            if constexpr (XT) {
+                if (depth >= 2) __builtin_prefetch(xCluster(repetitionKey(t, opp)));
+            }
             moveCount++;
             int e = 0;
             if (childCh)
