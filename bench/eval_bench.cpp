@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "bench/bench_positions.h"
-#include "board/attacks.h"
-#include "board/keys.h"
 #include "eval/eval.h"
 #include "eval/tuned.h"
 #include "movegen/generate.h"
+#include "search/startup.h"
 
 using namespace kelvaris;
 
@@ -62,10 +61,7 @@ static double perSecond(const std::vector<Board>& boards, Position& p, int round
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 20;
-    _init_bittables();
-    _init_hashxor();
-    _init_attacks();
-    _init_mobility();
+    _init_engine();
     static Position p;
     std::vector<Board> boards;
     for (const auto& b : kelvaris_bench::kPositions) {

@@ -19,8 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "board/attacks.h"
-#include "board/keys.h"
 #include "board/queries.h"
 #include "game/adjudication.h"
 #include "game/record.h"
@@ -28,7 +26,7 @@
 #include "movegen/generate.h"
 #include "search/iterate.h"
 #include "search/quiesce.h"
-#include "search/tt.h"
+#include "search/startup.h"
 
 using namespace kelvaris;
 
@@ -115,11 +113,7 @@ int main(int argc, char** argv) {
     const int games = std::atoi(argv[1]);
     const uint64_t nodes = std::strtoull(argv[2], nullptr, 10);
     std::mt19937_64 rng(std::strtoull(argv[3], nullptr, 10));
-    _init_bittables();
-    _init_hashxor();
-    clearTables();
-    _init_attacks();
-    _init_mobility();
+    _init_engine();
     // No clock and no input to poll: the node limit alone ends a search, and
     // the quiescence checks outside one never poll.
     t.mainThread = false;

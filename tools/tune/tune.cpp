@@ -19,11 +19,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "board/attacks.h"
-#include "board/bitboard.h"
-#include "board/keys.h"
 #include "eval/tuned_weights.h"
 #include "platform/clock.h"
+#include "search/startup.h"
 #include "tools/tune/table_code.h"
 
 using namespace kelvaris;
@@ -55,10 +53,7 @@ int main(int argc, char** argv) {
     }
     if (optind != argc - 1 || holdout < 2 || o.threads < 1 || lambda < 0 || lambda > 1) return usage();
 
-    _init_bittables();
-    _init_hashxor();
-    _init_attacks();
-    _init_mobility();
+    _init_engine();
 
     const uint64_t start = getTime();
     Dataset all, train, held;
