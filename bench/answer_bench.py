@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """How soon the engine answers: the move after "ponderhit" with a clock of
-20 ms, and "isready" during a search.
+20 ms, "isready" during a search, and the move of one second a move.
 
   bench/answer_bench.py [ENGINE] [-n TRIES] [-c CLOCK_MS]
 
@@ -9,14 +9,24 @@ Starts the engine (default build/kelvaris) in UCI mode, and TRIES times
 "ponderhit" after 0.3 s, then the time until its bestmove; the pipe's round
 trip is measured with isready/readyok before each try. Then TRIES times
 "isready" during one "go infinite", each answered while the search runs
-(it looks at its input every thousand nodes or so). Prints medians and
-worst times. A bench: it prints figures, it never fails.
+(it looks at its input every thousand nodes or so). Then in xboard mode,
+"st 1" on three positions, one of them a quiescence explosion whose first
+iteration alone would take many seconds: the wall time from "go" to the
+move, three times each, which the interface wants under a second. Prints
+medians and worst times. A bench: it prints figures, it never fails.
 """
 import os
 import statistics
 import subprocess
 import sys
 import time
+
+ONE_SECOND_FENS = [
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r3k1N1/P2N4/bRppnp1p/BBP1B3/R3K1Rr/bRp5/n1pp4/8 b - - 0 1",
+    "3QbB2/2PR1p1P/3b1ppn/pBn2PpP/1NK2P2/1rp1pr2/P2PP2p/1R2kN1q b - - 0 1",
+]
+
 
 class Engine:
     def __init__(self, path):
@@ -88,6 +98,17 @@ def main():
     print("pipe round trip: " + spread(trips))
     print("later than the clock plus the worst round trip: %d" % len(late))
     print("isready during a search: " + spread(during))
+
+    for fen in ONE_SECOND_FENS:
+        times = []
+        for _ in range(3):
+            x = Engine(engine)
+            for line in ("xboard", "force", "setboard " + fen, "sd 32", "st 1"):
+                x.send(line)
+            x.timed("ready?", "UNKNOWN COMMAND")  # everything above is done
+            times.append(x.timed("go", "move "))
+            x.quit()
+        print("st 1, move after go: median %.0f ms, worst %.0f ms  %s" % (statistics.median(times), max(times), fen))
 
 
 if __name__ == "__main__":
