@@ -25,16 +25,15 @@
 
 namespace kelvaris {
 
-// How often a source is asked for new bytes without waiting. The browser
-// build yields to the page's event loop at every ask, which costs more than
-// a system call; the fuzz targets are asked at every look, so that what a
-// run reads does not depend on the clock.
+// The browser build's own source is asked for new bytes without waiting at
+// most this often: it yields to the page's event loop at every ask, which
+// costs more than a system call. Other sources (the fuzz targets) are asked
+// at every look, so that what a run reads does not depend on the clock; the
+// native engine's reader thread takes in whatever arrives as it arrives.
 #if defined(__EMSCRIPTEN__)
-constexpr uint64_t ASK_EVERY_MS = 10;
+constexpr uint64_t WEB_ASK_EVERY_MS = 10;
 extern "C" int kelvaris_web_read(char* buf, int size, int wait);
 static int webRead(char* buf, int size, bool wait) { return kelvaris_web_read(buf, size, wait ? 1 : 0); }
-#else
-constexpr uint64_t ASK_EVERY_MS = 1;
 #endif
 
 // The reader thread stops reading while this much waits (the rest stays in
@@ -61,7 +60,6 @@ struct Store {
     // Without the reader thread: where bytes come from, and when it was last asked.
     bool threaded = false;
     InputSource source = nullptr;
-    bool rateLimited = true;
     uint64_t lastAsk = 0;
 };
 
@@ -110,11 +108,13 @@ static bool pull(Store& s, Guard& g, bool wait) {
         if (wait) endInput(k);
         return false;
     }
-    if (!wait && s.rateLimited) {
+#if defined(__EMSCRIPTEN__)
+    if (!wait && s.source == webRead) {
         const uint64_t now = getTime();
-        if (now - s.lastAsk < ASK_EVERY_MS) return false;
+        if (now - s.lastAsk < WEB_ASK_EVERY_MS) return false;
         s.lastAsk = now;
     }
+#endif
     compact(k);
     size_t want = CHUNK;
     if (!wait) {
@@ -246,7 +246,6 @@ void setInputSource(InputSource source) {
     Guard g = guard(s);
     if (s.threaded) return;
     reset(s, source);
-    s.rateLimited = false;
 }
 
 #if defined(KELVARIS_INPUT_THREAD)
