@@ -67,10 +67,17 @@ static void backSteps(Backing* b) {
     }
 }
 
-static void stopBacking() {
+// Stops the helpers; waits for them, or lets them go (the end of the
+// process stops them where they are).
+static void stopBacking(bool wait = true) {
     Backing& b = backing();
     b.stop.store(true, std::memory_order_relaxed);
-    for (unsigned i = 0; i < b.count; i++) b.workers[i].join();
+    for (unsigned i = 0; i < b.count; i++) {
+        if (wait)
+            b.workers[i].join();
+        else
+            b.workers[i].detach();
+    }
     b.count = 0;
     b.block = nullptr;
 }
@@ -102,15 +109,9 @@ static void stopBackingOf(void* block) {
 }
 void backLarge(void* block, size_t bytes) { startBacking(block, bytes); }
 
-void endBacking() {
-    // Not waited for: the end of the process stops them where they are,
-    // and what they have backed it hands back with the rest.
-    Backing& b = backing();
-    b.stop.store(true, std::memory_order_relaxed);
-    for (unsigned i = 0; i < b.count; i++) b.workers[i].detach();
-    b.count = 0;
-    b.block = nullptr;
-}
+// Not waited for: what they have backed the end of the process hands back
+// with the rest.
+void endBacking() { stopBacking(false); }
 #else
 static void stopBackingOf(void*) {}
 void backLarge(void*, size_t) {}
