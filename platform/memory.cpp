@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/cores.h"
+
 #if !defined(__EMSCRIPTEN__)
 #include <atomic>
 #include <system_error>
@@ -91,8 +93,8 @@ static void startBacking(void* block, size_t bytes) {
     b.next.store(0, std::memory_order_relaxed);
     b.stop.store(false, std::memory_order_relaxed);
     b.go.store(false, std::memory_order_relaxed);
-    // Half the cores: the search may start beside them.
-    unsigned n = std::thread::hardware_concurrency() / 2;
+    // Half the cores the process may use: the search may start beside them.
+    unsigned n = static_cast<unsigned>(usableCores()) / 2;
     n = n < 1 ? 1 : (n > MAX_BACKERS ? MAX_BACKERS : n);
     for (b.count = 0; b.count < n; b.count++) {
         try {
