@@ -14,16 +14,13 @@
 #include "board/chess960.h"
 #include "board/moves.h"
 #include "movegen/generate.h"
+#include "bench/random_play.h"
 #include "search/startup.h"
 
 using namespace kelvaris;
 
-static uint64_t state;
+static RandomPlay rng;
 static Position pos;
-static uint32_t rnd(uint32_t n) {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<uint32_t>(state >> 33) % n;
-}
 
 static void printStarts(int count) {
     bool taken[CHESS960_POSITIONS] = {};
@@ -31,7 +28,7 @@ static void printStarts(int count) {
     for (int made = 0; made < count && made < CHESS960_POSITIONS; made++) {
         int n = made;
         if (count < CHESS960_POSITIONS)
-            do n = static_cast<int>(rnd(CHESS960_POSITIONS)); while (taken[n]);
+            do n = static_cast<int>(rng.below(CHESS960_POSITIONS)); while (taken[n]);
         taken[n] = true;
         std::printf("%s\n", chess960StartFen(n, fen));
     }
@@ -40,16 +37,12 @@ static void printStarts(int count) {
 // A random game from a random start position; false when it ended, or lost
 // every right, before its last ply.
 static bool playedPosition(char* fen) {
-    chess960StartFen(static_cast<int>(rnd(CHESS960_POSITIONS)), fen);
+    chess960StartFen(static_cast<int>(rng.below(CHESS960_POSITIONS)), fen);
     if (_parse_fen(pos, fen, true) != FEN_OK) return false;
-    const int plies = 6 + static_cast<int>(rnd(35));
+    const int plies = 6 + static_cast<int>(rng.below(35));
+    for (int i = 0; i < plies; i++)
+        if (!rng.playMove(pos)) return false;
     Move list[MAX_MOVES];
-    for (int i = 0; i < plies; i++) {
-        const int n = generateLegal(pos, pos.onmove, list);
-        if (n == 0) return false;
-        doMove(pos, list[rnd(static_cast<uint32_t>(n))], pos.onmove);
-        pos.onmove ^= 1;
-    }
     if (!(pos.flags & CASTLE_ALL) || generateLegal(pos, pos.onmove, list) == 0) return false;
     fenWrite(pos, fen, FEN_SHREDDER);
     return true;
@@ -61,7 +54,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int count = std::atoi(argv[2]);
-    state = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;
+    rng.state = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;
     _init_engine();
     if (argv[1][0] == 's') {
         printStarts(count);

@@ -16,16 +16,13 @@
 #include "board/position.h"
 #include "board/queries.h"
 #include "movegen/generate.h"
+#include "bench/random_play.h"
 #include "search/startup.h"
 
 using namespace kelvaris;
 
-static uint64_t state;
+static RandomPlay rng;
 static Position pos;
-static uint32_t rnd(uint32_t n) {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<uint32_t>(state >> 33) % n;
-}
 
 static std::string boardFen() {
     char text[FEN_TEXT_SIZE];
@@ -35,14 +32,9 @@ static std::string boardFen() {
 // A random game of up to 160 plies; stops early at mate or stalemate.
 static bool playedPosition(std::string* fen) {
     if (_parse_fen(pos, sfen) != FEN_OK) return false;
-    const int plies = static_cast<int>(rnd(160));
-    for (int i = 0; i < plies; i++) {
-        Move list[MAX_MOVES];
-        const int n = generateLegal(pos, pos.onmove, list);
-        if (n == 0 || halfmoves(pos) >= 100) break;
-        doMove(pos, list[rnd(static_cast<uint32_t>(n))], pos.onmove);
-        pos.onmove ^= 1;
-    }
+    const int plies = static_cast<int>(rng.below(160));
+    for (int i = 0; i < plies; i++)
+        if (halfmoves(pos) >= 100 || !rng.playMove(pos)) break;
     *fen = boardFen();
     return true;
 }
@@ -52,14 +44,14 @@ static bool playedPosition(std::string* fen) {
 static bool placedPosition(std::string* fen) {
     char board[64];
     for (char& c : board) c = 0;
-    const int side = static_cast<int>(rnd(2));
+    const int side = static_cast<int>(rng.below(2));
     int ep = -1;
-    if (rnd(4) != 0) {
-        const int file = static_cast<int>(rnd(8));
+    if (rng.below(4) != 0) {
+        const int file = static_cast<int>(rng.below(8));
         const int to = side == WHITE ? 32 + file : 24 + file;      // where it stands now
         const int passed = side == WHITE ? to + 8 : to - 8;         // the en-passant square
         const int origin = side == WHITE ? to + 16 : to - 16;
-        int beside = file == 0 ? 1 : (file == 7 ? 6 : file + (rnd(2) ? 1 : -1));
+        int beside = file == 0 ? 1 : (file == 7 ? 6 : file + (rng.below(2) ? 1 : -1));
         beside += to - file;
         board[to] = side == WHITE ? 'p' : 'P';
         board[beside] = side == WHITE ? 'P' : 'p';
@@ -67,10 +59,10 @@ static bool placedPosition(std::string* fen) {
         ep = passed;
     }
     const char* const men = "PPPPNNBBRRQpppppnnbbrrq";
-    const int extra = static_cast<int>(rnd(11));
+    const int extra = static_cast<int>(rng.below(11));
     auto place = [&](char man) {
         for (int tries = 0; tries < 100; tries++) {
-            const int sq = static_cast<int>(rnd(64));
+            const int sq = static_cast<int>(rng.below(64));
             if (board[sq]) continue;
             if ((man == 'P' || man == 'p') && (rankOf(sq) == 0 || rankOf(sq) == 7)) continue;
             board[sq] = man;
@@ -79,7 +71,7 @@ static bool placedPosition(std::string* fen) {
     };
     place('K');
     place('k');
-    for (int i = 0; i < extra; i++) place(men[rnd(23)]);
+    for (int i = 0; i < extra; i++) place(men[rng.below(23)]);
 
     std::string s;
     for (int rank = 7; rank >= 0; rank--) {
@@ -126,7 +118,7 @@ static std::string forStockfish(const std::string& fen) {
 
 int main(int argc, char** argv) {
     const long wanted = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1000;
-    state = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+    rng.state = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
     _init_engine();
     for (long made = 0; made < wanted;) {
         std::string fen;

@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/cores.h"
+
 #if !defined(__EMSCRIPTEN__)
 #include <atomic>
+#include <system_error>
 #include <thread>
 #endif
 
@@ -30,6 +33,7 @@ constexpr size_t PAGE = 4096;
 struct Backing {
     std::thread workers[MAX_BACKERS];
     unsigned count = 0;
+    std::atomic<bool> go{false};  // all of them have been started
     std::atomic<bool> stop{false};
     std::atomic<size_t> next{0};  // the next step to take
     char* block = nullptr;
@@ -54,6 +58,9 @@ static void backPages(char* from, char* to) {
 }
 
 static void backSteps(Backing* b) {
+    // Starting a thread waits for the system while pages are being backed.
+    while (!b->go.load(std::memory_order_acquire) && !b->stop.load(std::memory_order_relaxed))
+        std::this_thread::yield();
     for (;;) {
         const size_t from = b->next.fetch_add(1, std::memory_order_relaxed) * BACKING_STEP;
         if (from >= b->bytes || b->stop.load(std::memory_order_relaxed)) return;
@@ -62,10 +69,17 @@ static void backSteps(Backing* b) {
     }
 }
 
-static void stopBacking() {
+// Stops the helpers; waits for them, or lets them go (the end of the
+// process stops them where they are).
+static void stopBacking(bool wait = true) {
     Backing& b = backing();
     b.stop.store(true, std::memory_order_relaxed);
-    for (unsigned i = 0; i < b.count; i++) b.workers[i].join();
+    for (unsigned i = 0; i < b.count; i++) {
+        if (wait)
+            b.workers[i].join();
+        else
+            b.workers[i].detach();
+    }
     b.count = 0;
     b.block = nullptr;
 }
@@ -78,18 +92,31 @@ static void startBacking(void* block, size_t bytes) {
     b.bytes = bytes;
     b.next.store(0, std::memory_order_relaxed);
     b.stop.store(false, std::memory_order_relaxed);
-    // Half the cores: the search may start beside them.
-    unsigned n = std::thread::hardware_concurrency() / 2;
-    b.count = n < 1 ? 1 : (n > MAX_BACKERS ? MAX_BACKERS : n);
-    for (unsigned i = 0; i < b.count; i++) b.workers[i] = std::thread(backSteps, &b);
+    b.go.store(false, std::memory_order_relaxed);
+    // Half the cores the process may use: the search may start beside them.
+    unsigned n = static_cast<unsigned>(usableCores()) / 2;
+    n = n < 1 ? 1 : (n > MAX_BACKERS ? MAX_BACKERS : n);
+    for (b.count = 0; b.count < n; b.count++) {
+        try {
+            b.workers[b.count] = std::thread(backSteps, &b);
+        } catch (const std::system_error&) {
+            break;  // refused a thread: the others do its share
+        }
+    }
+    b.go.store(true, std::memory_order_release);
 }
 
 static void stopBackingOf(void* block) {
     if (backing().block == block) stopBacking();
 }
-void endBacking() { stopBacking(); }
+void backLarge(void* block, size_t bytes) { startBacking(block, bytes); }
+
+// Not waited for: what they have backed the end of the process hands back
+// with the rest.
+void endBacking() { stopBacking(false); }
 #else
 static void stopBackingOf(void*) {}
+void backLarge(void*, size_t) {}
 void endBacking() {}
 #endif
 
@@ -126,9 +153,7 @@ void* allocateLarge(size_t bytes) {
 #if defined(_WIN32)
     // Committed pages read as zeros and are backed when touched.
     void* block = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    if (!block) return nullptr;
-    blocksInUse++;
-    startBacking(block, bytes);
+    if (block) blocksInUse++;
     return block;
 #elif defined(__EMSCRIPTEN__)
     void* block = std::calloc(bytes, 1);
@@ -151,7 +176,6 @@ void* allocateLarge(size_t bytes) {
 #if defined(MADV_HUGEPAGE)
     madvise(block, bytes, MADV_HUGEPAGE);  // only a hint
 #endif
-    startBacking(block, bytes);
     return block;
 #endif
 }
@@ -171,17 +195,24 @@ void freeLarge(void* block, size_t bytes) {
 #endif
 }
 
-bool zeroLarge(void* block, size_t bytes) {
+bool zeroLarge(void* block, size_t bytes, bool (*stop)()) {
 #if defined(__linux__)
     // Private anonymous pages given back read as zeros when next touched;
-    // then they are backed again.
+    // then they are backed again. Handing back gigabytes takes the system
+    // a while: it goes in steps, and stop may end it.
+    constexpr size_t ZERO_STEP = size_t{256} << 20;
     stopBackingOf(block);
-    const bool zeroed = madvise(block, bytes, MADV_DONTNEED) == 0;
+    char* const first = static_cast<char*>(block);
+    for (size_t at = 0; at < bytes; at += ZERO_STEP) {
+        if (madvise(first + at, bytes - at < ZERO_STEP ? bytes - at : ZERO_STEP, MADV_DONTNEED) != 0) return false;
+        if (at + ZERO_STEP < bytes && stop && stop()) return true;
+    }
     startBacking(block, bytes);
-    return zeroed;
+    return true;
 #else
     (void)block;
     (void)bytes;
+    (void)stop;
     return false;
 #endif
 }

@@ -45,6 +45,9 @@ bool setHashSize(int64_t mb) {
     tables.dbMask = db - 1;
     tables.dpMask = dp - 1;
     sizeMb = mb;
+    // Once the old block is gone: handing it back and backing the new one
+    // would wait for each other.
+    backLarge(block, blockBytes);
     return true;
 }
 
@@ -81,8 +84,8 @@ void clearTables(int workers) {
         return;
     }
     // Where the system takes the pages back, that costs only the pages the
-    // searches have touched.
-    if (workers < 1 && zeroLarge(block, blockBytes)) return;
+    // searches have touched; "quit" or the end of input stops it too.
+    if (workers < 1 && zeroLarge(block, blockBytes, inputEnding)) return;
     // Written by hand. Left half done when the session ends, the tables
     // hold entries of earlier searches, as they always may.
     ClearSteps steps;

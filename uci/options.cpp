@@ -7,6 +7,7 @@
 #include "platform/text.h"
 #include "search/pool.h"
 #include "search/tt.h"
+#include "session/setting_rows.h"
 #include "session/version.h"
 #include "uci/option_table.h"
 
@@ -51,9 +52,6 @@ static bool setHash(int64_t mb) {
 static const UciOption* optionRows(int* count) {
     using S = UciSession;
     using V = const OptionValue&;
-    // In the order of SearchProfile's values.
-    static const char* const searchNames[] = {profileName(SearchProfile::Classic), profileName(SearchProfile::Extended),
-                                              nullptr};
     static const UciOption rows[] = {
         checkOption("Ponder", [](const S& u) { return numberValue(u.options.ponder); },
                     [](S& u, V v) { u.options.ponder = static_cast<int>(v.number); return true; }),
@@ -65,7 +63,7 @@ static const UciOption* optionRows(int* count) {
                    [](S&, V v) { return setThreads(v.number); }),
         spinOption("Hash", MIN_HASH_MB, MAX_HASH_MB, [](const S&) { return numberValue(hashSizeMb()); },
                    [](S&, V v) { return setHash(v.number); }),
-        buttonOption("Clear Hash", [](S&, V) { clearTables(); return true; }),
+        clearHashRow<S>("Clear Hash"),
         spinOption("MultiPV", 1, MAX_UCI_MULTIPV, [](const S& u) { return numberValue(u.options.multiPv); },
                    [](S& u, V v) { u.options.multiPv = static_cast<int>(v.number); return true; }),
         checkOption("UCI_AnalyseMode", [](const S& u) { return numberValue(u.options.analyseMode); },
@@ -74,23 +72,11 @@ static const UciOption* optionRows(int* count) {
                     [](S& u, V v) { u.options.chess960 = static_cast<int>(v.number); return true; }),
         checkOption("UCI_ShowWDL", [](const S& u) { return numberValue(u.options.showWdl); },
                     [](S& u, V v) { u.options.showWdl = static_cast<int>(v.number); return true; }),
-        checkOption("UCI_LimitStrength", [](const S& u) { return numberValue(u.settings.strength.limitElo); },
-                    [](S& u, V v) { u.settings.strength.limitElo = v.number != 0; return true; }),
-        spinOption("UCI_Elo", eloRange().min, eloRange().max,
-                   [](const S& u) {
-                       const int elo = u.settings.strength.elo;
-                       return numberValue(elo ? elo : eloRange().max);
-                   },
-                   [](S& u, V v) { setElo(u.settings.strength, v.number); return true; }),
-        spinOption("Skill Level", 0, FULL_SKILL, [](const S& u) { return numberValue(u.settings.strength.skill); },
-                   [](S& u, V v) { setSkill(u.settings.strength, v.number); return true; }),
-        spinOption("Variety", 0, MAX_VARIETY, [](const S& u) { return numberValue(u.settings.strength.variety); },
-                   [](S& u, V v) { setVariety(u.settings.strength, v.number); return true; }),
-        comboOption("Search", searchNames, [](const S& u) { return numberValue(static_cast<int>(u.settings.search)); },
-                    [](S& u, V v) {
-                        u.settings.search = static_cast<SearchProfile>(v.number);
-                        return true;
-                    }),
+        limitStrengthRow<S>("UCI_LimitStrength"),
+        eloRow<S>("UCI_Elo"),
+        skillRow<S>("Skill Level"),
+        varietyRow<S>("Variety"),
+        searchRow<S>("Search"),
         stringOption("BookFile", [](const S& u) { return textValue(u.settings.bookFile); },
                      [](S& u, V v) { return setBookFile(u, v.text); }),
         stringOption("Debug Log File", [](const S&) { return textValue(debugLogPath()); },

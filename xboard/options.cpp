@@ -5,8 +5,7 @@
 
 #include "platform/debug_log.h"
 #include "platform/text.h"
-#include "search/tt.h"
-#include "session/option_row.h"
+#include "session/setting_rows.h"
 #include "session/version.h"
 
 namespace kelvaris {
@@ -16,8 +15,6 @@ namespace {
 using Row = OptionRow<XboardSession>;
 using S = XboardSession;
 using V = const OptionValue&;
-
-const char* const searchNames[] = {"classic", "extended", nullptr};
 
 bool setBookFile(S& s, V v) {
     if (std::strlen(v.text) >= sizeof(s.settings.bookFile)) {
@@ -37,30 +34,17 @@ bool setLog(S&, V v) {
 // Every setting, in the order the dialog shows them. The strings are file names.
 const Row* rows(int* count) {
     static const Row table[] = {
-        {"Skill Level", OPTION_SPIN, 0, FULL_SKILL, nullptr,
-         [](const S& s) { return numberValue(s.settings.strength.skill); },
-         [](S& s, V v) { setSkill(s.settings.strength, v.number); return true; }},
-        {"Limit Strength", OPTION_CHECK, 0, 1, nullptr,
-         [](const S& s) { return numberValue(s.settings.strength.limitElo ? 1 : 0); },
-         [](S& s, V v) { s.settings.strength.limitElo = v.number != 0; return true; }},
-        {"Elo", OPTION_SPIN, eloRange().min, eloRange().max, nullptr,
-         [](const S& s) { return numberValue(s.settings.strength.elo ? s.settings.strength.elo : eloRange().max); },
-         [](S& s, V v) { setElo(s.settings.strength, v.number); return true; }},
-        {"Variety", OPTION_SPIN, 0, MAX_VARIETY, nullptr,
-         [](const S& s) { return numberValue(s.settings.strength.variety); },
-         [](S& s, V v) { setVariety(s.settings.strength, v.number); return true; }},
-        // In the order of SearchProfile's values.
-        {"Search", OPTION_COMBO, 0, 0, searchNames, [](const S& s) { return numberValue(static_cast<int>(s.settings.search)); },
-         [](S& s, V v) {
-             s.settings.search = static_cast<SearchProfile>(v.number);
-             return true;
-         }},
+        skillRow<S>("Skill Level"),
+        limitStrengthRow<S>("Limit Strength"),
+        eloRow<S>("Elo"),
+        varietyRow<S>("Variety"),
+        searchRow<S>("Search"),
         {"MultiPV", OPTION_SPIN, 1, MAX_XBOARD_MULTIPV, nullptr, [](const S& s) { return numberValue(s.multiPv); },
          [](S& s, V v) { s.multiPv = static_cast<int>(v.number); return true; }},
         {"Book File", OPTION_STRING, 0, 0, nullptr, [](const S& s) { return textValue(s.settings.bookFile); },
          setBookFile},
         {"Debug Log File", OPTION_STRING, 0, 0, nullptr, [](const S&) { return textValue(debugLogPath()); }, setLog},
-        {"Clear Hash", OPTION_BUTTON, 0, 0, nullptr, nullptr, [](S&, V) { clearTables(); return true; }},
+        clearHashRow<S>("Clear Hash"),
     };
     *count = sizeof(table) / sizeof(table[0]);
     return table;

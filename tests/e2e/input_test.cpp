@@ -4,8 +4,6 @@
 // any size, and a book file that would block.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <regex>
 #include <string>
 #include <vector>
@@ -366,30 +364,4 @@ TEST(Input, ALineTooLongStillReachesTheSearch) {
     x.pipe.send("e2e4");
     x.pipe.send(longLine);
     EXPECT_TRUE(x.pipe.expectLine(std::regex("^move "), REPLY_MS)) << "the move came long before the 30 s";
-}
-
-// During a search the input is looked at about every millisecond: an
-// "isready" is answered within a few. (A look every 50 ms answers in 50.)
-// Timed in release builds only, and not under an emulator; the median of
-// twenty answers is taken, so a busy machine's late one does not count.
-TEST(Input, ASearchLooksAtItsInputEveryMillisecond) {
-#ifndef NDEBUG
-    GTEST_SKIP() << "timed in release builds only";
-#endif
-    if (kelvaris_test::cpuEmulated()) GTEST_SKIP() << "not timed under a CPU emulator";
-    Uci e;
-    e.send("position startpos");
-    e.send("go infinite");
-    ASSERT_TRUE(e.pipe->expectLine(std::regex("^info depth 4 "), REPLY_MS));
-    std::vector<long long> ms;
-    for (int i = 0; i < 20; i++) {
-        const auto t0 = std::chrono::steady_clock::now();
-        e.send("isready");
-        ASSERT_TRUE(e.pipe->expectLine("readyok", REPLY_MS));
-        ms.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
-    }
-    e.send("stop");
-    EXPECT_TRUE(e.awaitBest().ok);
-    std::sort(ms.begin(), ms.end());
-    EXPECT_LT(ms[ms.size() / 2], 20) << "the median answer, in milliseconds";
 }

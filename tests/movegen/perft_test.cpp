@@ -82,8 +82,9 @@ TEST_F(Perft, SuiteCountsMatchAndTheBoardComesBackUnchanged) {
 
 // Chess960 start positions and positions of random play from them with
 // rights left, in Shredder-FEN, counted by another engine. A fifth of the
-// budget keeps every count to depth 4, where the positions of play castle
-// often; the deeper ones are bench/perft_vs_stockfish.sh -960's.
+// budget keeps the counts to depth 4 (all but 21 of them), where the
+// positions of play castle often; the deeper ones are
+// bench/perft_vs_stockfish.sh -960's.
 TEST_F(Perft, Chess960SuiteCountsMatchAndTheBoardComesBackUnchanged) {
     checkSuite("chess960.epd", true, KELVARIS_PERFT_BUDGET / 5);
 }

@@ -14,6 +14,8 @@
 
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "support/input_looks.h"
+#include "uci/go.h"
 #include "uci/input.h"
 #include "uci/session.h"
 #include "xboard/game_state.h"
@@ -252,6 +254,29 @@ TEST_F(UciLines, AFinishedSearchWaitsForItsRelease) {
         EXPECT_EQ(feed().at, feed().text.size()) << "every line was read";
         EXPECT_EQ(left(), c.left);
     }
+}
+
+// A search looks at its input at least every LOOK_EVERY_NODES nodes, and acts
+// on a line at the look it arrives at: "stop" ends the search before another
+// poll. (A look held back by the clock, to every 50 ms, would leave tens of
+// thousands of nodes between two, or between a line and its effect.)
+TEST_F(UciLines, ASearchLooksAtItsInputEveryThousandNodes) {
+    auto u = newSession(0, 0);
+    constexpr uint64_t STOP_AT = 300;
+    CountedLooks in("stop\n", STOP_AT);
+    static char args[] = "infinite";
+    testing::internal::CaptureStdout();
+    go(*u, args);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const InputLooks& l = inputLooks();
+    ASSERT_GE(l.looks, STOP_AT) << out;
+    EXPECT_LE(l.widestGap, LOOK_EVERY_NODES);
+    const NodeCounts c = searchCounts();
+    EXPECT_GE(c.nodes + c.qnodes, l.nodesAtLine);
+    EXPECT_LT(c.nodes + c.qnodes, l.nodesAtLine + LOOK_EVERY_NODES) << "stop was acted on at the look it came at";
+    EXPECT_EQ(u->stopped, 1);
+    EXPECT_EQ(l.waits, 0u) << "a stopped search waits for nothing";
+    EXPECT_NE(out.find("bestmove "), std::string::npos) << out;
 }
 
 }  // namespace

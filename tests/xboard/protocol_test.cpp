@@ -20,6 +20,7 @@
 #include "platform/text.h"
 #include "search/pool.h"
 #include "search/tt.h"
+#include "support/input_looks.h"
 #include "xboard/game_state.h"
 #include "xboard/loop.h"
 #include "xboard/protocol.h"
@@ -381,6 +382,26 @@ TEST(Counts, EndOnQuitAndLeaveEveryLineForTheLoop) {
             EXPECT_LT(printed.size(), 21u);
         }
     }
+}
+
+// A search looks at its input at least every LOOK_EVERY_NODES nodes, and a
+// line that arrives ends a search that is not pondering at the look it came
+// at; the line stays for the loop.
+TEST(Turn, TheSearchLooksAtItsInputEveryThousandNodes) {
+    const auto s = newSession();
+    constexpr uint64_t LINE_AT = 300;
+    CountedLooks in("force\n", LINE_AT);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(calc(*s, 32, 100000000), TURN_PLAYED);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const InputLooks& l = inputLooks();
+    ASSERT_EQ(l.looks, LINE_AT) << "no look after the line that ended the search\n" << out;
+    EXPECT_LE(l.widestGap, LOOK_EVERY_NODES);
+    const NodeCounts c = searchCounts();
+    EXPECT_LT(c.nodes + c.qnodes, l.nodesAtLine + LOOK_EVERY_NODES) << "the line was acted on at the look it came at";
+    EXPECT_NE(out.find("move "), std::string::npos) << out;
+    LineStatus then = LINE_OK;
+    EXPECT_EQ(linesLeft(&then), std::vector<std::string>{"force"});
 }
 
 // The coordinate move of text for the side to move; 0 (and a failure) if none.

@@ -362,12 +362,12 @@ function onInput(event) {
 }
 
 // A move of the person's, from the board or typed: true when it was made.
-function makeMove(spec) {
+function makeMove(wanted) {
   if (!canMoveOnBoard()) return false;
   const chess = movingGame();
   let move;
   try {
-    move = chess.move(spec);
+    move = chess.move(wanted);
   } catch {
     return false;
   }
@@ -1186,11 +1186,11 @@ $('move-form').addEventListener('submit', (e) => {
   const text = $('move-input').value.trim();
   if (!text) return;
   const uci = /^([a-h][1-8])-?([a-h][1-8])([qrbnQRBN]?)$/.exec(text);
-  const spec = uci ? { from: uci[1], to: uci[2], promotion: uci[3] ? uci[3].toLowerCase() : undefined } : text.replace(/0/g, 'O');
+  const wanted = uci ? { from: uci[1], to: uci[2], promotion: uci[3] ? uci[3].toLowerCase() : undefined } : text.replace(/0/g, 'O');
   const legal = rules(shownFen());
   let ok = false;
   try {
-    ok = !!legal.move(uci ? spec : spec, { strict: false });
+    ok = !!legal.move(wanted, { strict: false });
   } catch {
     ok = false;
   }
@@ -1198,7 +1198,7 @@ $('move-form').addEventListener('submit', (e) => {
     // chess.js read the SAN: hand the move over as squares.
     const m = legal.history({ verbose: true })[0];
     ok = makeMove({ from: m.from, to: m.to, promotion: m.promotion });
-  } else if (ok) ok = makeMove(spec);
+  } else if (ok) ok = makeMove(wanted);
   $('move-error').textContent = ok ? '' : `${text} is not a legal move here${canMoveOnBoard() ? '' : ' (it is not your turn)'}.`;
   if (ok) $('move-input').value = '';
 });

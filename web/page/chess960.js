@@ -230,19 +230,19 @@ export class Chess960Game {
   // A move as chess.js takes one: SAN, or { from, to, promotion }; castling
   // as the king to its rook's square, or to its own square when that is no
   // other king move. Throws on a move that is not legal, as chess.js does.
-  move(spec) {
+  move(wanted) {
     const legal = this.moves({ verbose: true });
     let m;
-    if (typeof spec === 'string') {
+    if (typeof wanted === 'string') {
       const bare = (s) => s.replace(/[+#!?]/g, '').replace(/0/g, 'O');
-      m = legal.find((x) => bare(x.san) === bare(spec)) || legal.find((x) => uciOfMove(x) === spec);
+      m = legal.find((x) => bare(x.san) === bare(wanted)) || legal.find((x) => uciOfMove(x) === wanted);
     } else {
-      const promo = spec.promotion || undefined;
+      const promo = wanted.promotion || undefined;
       m =
-        legal.find((x) => x.from === spec.from && x.to === spec.to && (x.promotion || undefined) === (x.promotion ? promo || 'q' : undefined)) ||
-        legal.find((x) => x.castle && x.from === spec.from && x.castle.king === spec.to);
+        legal.find((x) => x.from === wanted.from && x.to === wanted.to && (x.promotion || undefined) === (x.promotion ? promo || 'q' : undefined)) ||
+        legal.find((x) => x.castle && x.from === wanted.from && x.castle.king === wanted.to);
     }
-    if (!m) throw new Error(`Invalid move: ${typeof spec === 'string' ? spec : JSON.stringify(spec)}`);
+    if (!m) throw new Error(`Invalid move: ${typeof wanted === 'string' ? wanted : JSON.stringify(wanted)}`);
     const before = this.fen();
     this.frames.push(before);
     const color = this.turn();
