@@ -5,7 +5,8 @@
 // depth 1 to 4 and a few thousand nodes by words added at its end, so every
 // search is short. When the loop ends the board must be valid, no search may
 // be left marked as running, and every "go" before the first "quit" must
-// have given exactly one bestmove: none is lost behind a search, a "stop" or
+// have given exactly one bestmove (a "go perft" count gives none and is
+// cut to a few plies): none is lost behind a search, a "stop" or
 // the end of input (the line classes are the loop's own).
 #include <unistd.h>
 
@@ -50,11 +51,31 @@ UciCommand commandOfLine(const std::string& line) {
 int goLines;    // "go" lines handed over before the first "quit"
 bool quitSeen;  // a "quit" line has been handed over
 
+constexpr int64_t FUZZ_PERFT_DEPTH = 3;  // deeper counts take seconds under ASan
+
+// "go perft N" counts leaves and gives no bestmove. Its depth is cut to a
+// few plies, while a word the engine refuses as a depth stays as it came.
+// Returns false when the line is not a count.
+bool cutPerftDepth(std::string& line) {
+    std::vector<char> copy(line.c_str(), line.c_str() + line.size() + 1);
+    char* args = nullptr;
+    commandOf(copy.data(), &args);
+    while (args && isBlank(*args)) args++;
+    if (!args || std::strncmp(args, "perft", 5) || (args[5] && !isBlank(args[5]))) return false;
+    char* rest = args + 5;
+    const char* depthWord = nextWord(&rest);
+    int64_t depth = 0;
+    if (depthWord && readInt64(depthWord, &depth) && depth > FUZZ_PERFT_DEPTH)
+        line = "go perft " + std::to_string(FUZZ_PERFT_DEPTH) + (rest ? " " + std::string(rest) : "");
+    return true;
+}
+
 std::string prepare(std::string line) {
     // The engine reads a line up to its first NUL.
     line.resize(std::strlen(line.c_str()));
     switch (commandOfLine(line)) {
         case CMD_GO:
+            if (cutPerftDepth(line)) break;
             // A last word that wants a number takes the "0"; then the limits,
             // which as the last ones read win over any before them. The node
             // limit lets a search poll the input a few times.
