@@ -32,8 +32,8 @@ protected:
 // The clock and waiting input are checked every POLL_INTERVAL nodes of search
 // and quiescence together: a quiescence explosion under a few search nodes
 // must not run past the time limits, and a line that arrives (a ponder hit)
-// is seen within about a millisecond. The input layer asks the system at
-// most once a millisecond.
+// is seen within about a millisecond. Asking costs a look at the lines the
+// reader thread has already taken in, not a call to the system.
 constexpr uint64_t POLL_INTERVAL = 1024;
 static_assert((POLL_INTERVAL & (POLL_INTERVAL - 1)) == 0, "the poll test is a mask");
 
