@@ -575,14 +575,6 @@ function leaveAnalysis() {
   afterMove(null);
 }
 
-function playFromHere() {
-  const ply = shownPly();
-  const moves = gameMoves(mode === 'analysis' ? line : game).slice(0, ply);
-  const start = shownStart();
-  const turn = rules(fenAt(ply)).turn();
-  newGame({ color: turn, start, moves, fresh: false, variant: shownVariant() });
-}
-
 async function analyse() {
   if (mode !== 'analysis') return;
   cancelEngine();
