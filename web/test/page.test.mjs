@@ -91,10 +91,19 @@ async function waitState(...states) {
   return state();
 }
 
+// A square's middle, found and measured in one step: the board draws its
+// squares anew just after a new game has begun, and a square found before
+// that has no box once the test measures it (seen on a busy machine).
 async function square(sq) {
-  const el = await page.$(`#board rect[data-square="${sq}"]`);
-  const box = await el.boundingBox();
-  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  const middle = await page.waitForFunction(
+    (s) => {
+      const r = document.querySelector(`#board rect[data-square="${s}"]`)?.getBoundingClientRect();
+      return r && r.width > 0 ? { x: r.x + r.width / 2, y: r.y + r.height / 2 } : null;
+    },
+    HANG,
+    sq,
+  );
+  return middle.jsonValue();
 }
 
 async function click(sq) {
