@@ -7,6 +7,7 @@
 namespace kelvaris {
 
 enum class SearchProfile : uint8_t { Classic, Extended };
+constexpr int SEARCH_PROFILES = 2;
 
 // The additions of the extended search, one bit each, so that a build can
 // leave some out and be measured in games against one that has them

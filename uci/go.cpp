@@ -93,8 +93,9 @@ GoRequest parseGo(char* args, Position& p, int moveOverhead) {
 }
 
 // The score of a line, with its chances of a win, draw and loss at game ply
-// ply when they are asked for, and the bound it is.
-static void printScore(const RootLine& line, bool showWdl, int ply) {
+// ply in the games of the search that ran when they are asked for, and the
+// bound it is.
+static void printScore(const RootLine& line, bool showWdl, int ply, SearchProfile search) {
     const int v = line.value;
     if (v >= MATE_BOUND)
         std::printf("score mate %d", (INF - v + 1) / 2);
@@ -103,7 +104,7 @@ static void printScore(const RootLine& line, bool showWdl, int ply) {
     else
         std::printf("score cp %d", v);
     if (showWdl) {
-        const Wdl w = wdlOf(v, ply);
+        const Wdl w = wdlOf(v, ply, search);
         std::printf(" wdl %d %d %d", w.win, w.draw, w.loss);
     }
     // An iteration cut short has searched only some root moves.
@@ -126,7 +127,7 @@ static void printLine(const UciSession& u, const SearchThread& t, int depth, con
     char text[6];
     std::printf("info depth %d seldepth %d ", depth, t.seldepth);
     if (u.options.multiPv > 1) std::printf("multipv %d ", k + 1);
-    printScore(line, u.options.showWdl != 0, gamePly(u.game.pos));
+    printScore(line, u.options.showWdl != 0, gamePly(u.game.pos), u.settings.search);
     std::printf(" ");
     printProgress(u.goTime);
     std::printf(" pv");
