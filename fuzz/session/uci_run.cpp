@@ -296,7 +296,12 @@ private:
                     t += " " + m;
                     g.searchmoves.push_back(m);
                 }
-                if (rng_.chance(30)) t += " e2e5";  // named, not legal: refused with a word
+                // A move named that is mostly not legal, refused with a word;
+                // where a piece can go from e2 to e5 it is one of the moves.
+                if (rng_.chance(30)) {
+                    t += " e2e5";
+                    if (std::binary_search(legal.begin(), legal.end(), std::string("e2e5"))) g.searchmoves.push_back("e2e5");
+                }
             }
         }
         endsTurns();
