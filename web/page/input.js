@@ -3,22 +3,16 @@
 // analysis line, whichever is shown.
 import { COLOR, INPUT_EVENT_TYPE } from 'cm-chessboard/src/Chessboard.js';
 import { PROMOTION_DIALOG_RESULT_TYPE } from 'cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js';
-import { gameEnd } from './game.js';
-import { $, rules, shownFen, shownPly, sideName, sounds, state } from './state.js';
+import { $, canMoveOnBoard, rules, shownFen, shownPly, sideName, sounds, state } from './state.js';
 import { board } from './board.js';
 import { cancelEngine } from './engine.js';
-import { afterMove, playerToMove } from './play.js';
+import { afterMove } from './play.js';
 import { analyse } from './analysis.js';
 import { render } from './view.js';
 
 // The keyboard's square, and the piece it has picked up.
 const CURSOR_MARKER = { class: 'marker-cursor', slice: 'markerFrame' };
 const PICKED_MARKER = { class: 'marker-picked', slice: 'markerSquare' };
-
-export function canMoveOnBoard() {
-  if (state.mode === 'analysis') return !gameEnd(rules(shownFen()));
-  return playerToMove();
-}
 
 // The Chess that a move on the board goes into: in analysis, the line cut
 // back to the position shown.
@@ -125,10 +119,9 @@ export function onTypedMove(e) {
 
 // The board from the keyboard: the arrows move a frame between squares (up
 // is up on the screen, however the board is turned), Enter or space picks
-// up the piece there and puts it down on another square (a pawn promotes to
-// a queen; typed moves can choose), Escape puts it back.
+// up the piece there (state.picked) and puts it down on another square (a
+// pawn promotes to a queen; typed moves can choose), Escape puts it back.
 let cursor = null;
-let picked = null;
 
 function squareName(sq) {
   const p = rules(shownFen()).get(sq);
@@ -138,9 +131,9 @@ function squareName(sq) {
 function showCursor(note = '') {
   board.removeMarkers(CURSOR_MARKER);
   board.removeMarkers(PICKED_MARKER);
-  if (picked) board.addMarker(PICKED_MARKER, picked);
+  if (state.picked) board.addMarker(PICKED_MARKER, state.picked);
   if (cursor) board.addMarker(CURSOR_MARKER, cursor);
-  if (cursor) $('board-text').textContent = `${squareName(cursor)}${picked ? `; ${squareName(picked)} picked up` : ''}${note}`;
+  if (cursor) $('board-text').textContent = `${squareName(cursor)}${state.picked ? `; ${squareName(state.picked)} picked up` : ''}${note}`;
 }
 
 function boardKey(e) {
@@ -158,33 +151,28 @@ function boardKey(e) {
     e.preventDefault();
     const here = rules(shownFen());
     let note = '';
-    if (!picked) {
+    if (!state.picked) {
       const moves = canMoveOnBoard() ? here.moves({ square: cursor, verbose: true }) : [];
       if (moves.length) {
-        picked = cursor;
+        state.picked = cursor;
         board.removeLegalMovesMarkers();
         board.addLegalMovesMarkers(moves);
       } else note = ': no move from here';
-    } else if (picked === cursor) picked = null;
+    } else if (state.picked === cursor) state.picked = null;
     else {
-      const move = here.moves({ square: picked, verbose: true }).find((m) => m.to === cursor || (m.castle && m.castle.king === cursor));
-      const from = picked;
-      picked = null;
+      const move = here.moves({ square: state.picked, verbose: true }).find((m) => m.to === cursor || (m.castle && m.castle.king === cursor));
+      const from = state.picked;
+      state.picked = null;
       board.removeLegalMovesMarkers();
       if (!move || !makeMove({ from, to: cursor, promotion: move.promotion ? 'q' : undefined })) note = `: ${from} to ${cursor} is no move`;
     }
-    if (!picked) board.removeLegalMovesMarkers();
+    if (!state.picked) board.removeLegalMovesMarkers();
     showCursor(note);
-  } else if (e.key === 'Escape' && picked) {
-    picked = null;
+  } else if (e.key === 'Escape' && state.picked) {
+    state.picked = null;
     board.removeLegalMovesMarkers();
     showCursor();
   }
-}
-
-// A new game puts back the piece the keyboard had picked up.
-export function dropPiece() {
-  picked = null;
 }
 
 export function enableInput() {

@@ -6,10 +6,9 @@ import { isMainLine } from './uci.js';
 import { levelPlan } from './levels.js';
 import { STANDARD_FEN, pvToSan, scoreText, gameEnd, canMate, acceptsDraw } from './game.js';
 import { Clock } from './clock.js';
-import { $, atEnd, other, rules, rulesFor, settings, sideName, sounds, state, store } from './state.js';
+import { $, other, playerToMove, rules, rulesFor, settings, sideName, sounds, state, store } from './state.js';
 import { analysisOptions, applyOptions, cancelEngine, engine, ensureEngine, gameMoves, playOptions } from './engine.js';
 import { HINT_ARROW, board } from './board.js';
-import { dropPiece } from './input.js';
 import { render, setState, setStatus, showClocks, showLearnt } from './view.js';
 import { showBook, showEngine } from './analysis.js';
 import { pgnText } from './pgn.js';
@@ -75,10 +74,6 @@ async function engineMove() {
   afterMove(move, declined ? 'kelvaris declines the draw. ' : '');
 }
 
-export function playerToMove() {
-  return state.mode === 'play' && !state.over && state.game.turn() === state.player && atEnd();
-}
-
 export function afterMove(move, note = '') {
   if (move) sounds.forMove(move, state.game.inCheck());
   render(true);
@@ -126,7 +121,7 @@ export async function newGame({ color = settings.get('color', 'w'), start = STAN
   state.drawOffer = false;
   state.drawDeclinedAt = -1;
   state.lowTimeWarned = false;
-  dropPiece();
+  state.picked = null; // the keyboard's piece goes back
   state.player = color === 'random' ? (Math.random() < 0.5 ? 'w' : 'b') : color === 'b' ? 'b' : 'w';
   state.gameStart = start;
   state.gameVariant = variant;

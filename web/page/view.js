@@ -5,10 +5,8 @@ import { COLOR } from 'cm-chessboard/src/Chessboard.js';
 import { LEVELS } from './levels.js';
 import { uciOf } from './game.js';
 import { clockText } from './clock.js';
-import { $, fenAt, other, rules, shownMoves, shownPly, shownStart, sideName, state } from './state.js';
+import { $, canMoveOnBoard, fenAt, other, playerToMove, rules, shownMoves, shownPly, shownStart, sideName, state } from './state.js';
 import { CHECK_MARKER, HINT_ARROW, LAST_MARKER, board } from './board.js';
-import { canMoveOnBoard } from './input.js';
-import { playerToMove } from './play.js';
 import { analyse } from './analysis.js';
 import { pgnText } from './pgn.js';
 
