@@ -8,10 +8,10 @@ import { LEVELS } from './levels.js';
 import { STANDARD_FEN } from './game.js';
 import { $, settings, sounds, state, store } from './state.js';
 import { board } from './board.js';
-import { enableInput, onTypedMove } from './input.js';
+import { enableInput, onTypedMove, showPly, step } from './input.js';
 import { hint, newGame, offerDraw, resign, takeBack, tick } from './play.js';
 import { analyse, enterAnalysis, leaveAnalysis } from './analysis.js';
-import { scrollMoves, setState, setStatus, showClocks, showLearnt, showPlayers, showPly, step } from './view.js';
+import { scrollMoves, setState, setStatus, showClocks, showLearnt, showPlayers } from './view.js';
 import { copy, download, loadPosition } from './pgn.js';
 import {
   buildTimeChoices,

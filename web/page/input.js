@@ -1,14 +1,15 @@
 // The ways a person moves on the board: drag, click or tap, a typed move, and
 // the keyboard. A move goes into the game against the engine or into the
-// analysis line, whichever is shown.
+// analysis line, whichever is shown. And the review of the game by the move
+// list and the keys, which in analysis asks the engine about the ply shown.
 import { COLOR, INPUT_EVENT_TYPE } from 'cm-chessboard/src/Chessboard.js';
 import { PROMOTION_DIALOG_RESULT_TYPE } from 'cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js';
-import { $, canMoveOnBoard, rules, shownFen, shownPly, sideName, sounds, state } from './state.js';
-import { board } from './board.js';
+import { $, canMoveOnBoard, rules, shownFen, shownMoves, shownPly, sideName, sounds, state } from './state.js';
+import { HINT_ARROW, board } from './board.js';
 import { cancelEngine } from './engine.js';
 import { afterMove } from './play.js';
 import { analyse } from './analysis.js';
-import { render } from './view.js';
+import { render, setStatus } from './view.js';
 
 // The keyboard's square, and the piece it has picked up.
 const CURSOR_MARKER = { class: 'marker-cursor', slice: 'markerFrame' };
@@ -187,4 +188,21 @@ export function enableInput() {
     board.removeMarkers(CURSOR_MARKER);
     board.removeMarkers(PICKED_MARKER);
   });
+}
+
+// ---------------------------------------------------------------- review
+
+export function showPly(ply) {
+  const n = shownMoves().length;
+  const next = Math.max(0, Math.min(n, ply));
+  state.view = next === n ? null : next;
+  board.removeArrows(HINT_ARROW);
+  render(true);
+  if (state.mode === 'analysis') analyse();
+  else if (state.view !== null) setStatus(`Looking at the game, move ${Math.ceil(next / 2)}: → or End returns`);
+  else if (!state.over && state.game.turn() === state.player) setStatus('Your move');
+}
+
+export function step(d) {
+  showPly(shownPly() + d);
 }

@@ -9,10 +9,8 @@ import { Clock } from './clock.js';
 import { $, other, playerToMove, rules, rulesFor, settings, sideName, sounds, state, store } from './state.js';
 import { analysisOptions, applyOptions, cancelEngine, engine, ensureEngine, gameMoves, playOptions } from './engine.js';
 import { HINT_ARROW, board } from './board.js';
-import { render, setState, setStatus, showClocks, showLearnt } from './view.js';
+import { confirmDialog, pgnText, render, setState, setStatus, showClocks, showLearnt } from './view.js';
 import { showBook, showEngine } from './analysis.js';
-import { pgnText } from './pgn.js';
-import { confirmDialog } from './dialogs.js';
 
 // How long a hint and the answer to a draw offer think.
 const HINT_MS = 1000;
