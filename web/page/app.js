@@ -10,8 +10,8 @@ import { $, settings, sounds, state, store } from './state.js';
 import { board } from './board.js';
 import { onStarted } from './engine.js';
 import { enableInput, onTypedMove, showPly, step } from './input.js';
-import { hint, newGame, offerDraw, resign, takeBack, tick } from './play.js';
-import { analyse, enterAnalysis, leaveAnalysis } from './analysis.js';
+import { hint, leaveAnalysis, newGame, offerDraw, resign, takeBack, tick } from './play.js';
+import { analyse, enterAnalysis } from './analysis.js';
 import { scrollMoves, setState, setStatus, showClocks, showLearnt, showPlayers } from './view.js';
 import { copy, download, loadPosition } from './pgn.js';
 import {

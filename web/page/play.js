@@ -1,6 +1,7 @@
 // The game against the engine: the engine's moves, the end of the game, a
-// new game, take-back, resigning, draw offers, hints, and the clocks that
-// flag. A finished game worth learning goes to the store, the engine's book.
+// new game, take-back, resigning, draw offers, hints, the clocks that flag,
+// and the way back to the game from the analysis board. A finished game
+// worth learning goes to the store, the engine's book.
 import { COLOR } from 'cm-chessboard/src/Chessboard.js';
 import { isMainLine } from './uci.js';
 import { levelPlan } from './levels.js';
@@ -139,6 +140,23 @@ export async function newGame({ color = settings.get('color', 'w'), start = STAN
   engine.send('ucinewgame');
   afterMove(null);
   if (number !== null && !state.game.history().length && state.game.turn() === state.player) setStatus(`Chess960, start position ${number}. Your move`);
+}
+
+export function leaveAnalysis() {
+  cancelEngine();
+  state.generation++;
+  state.mode = 'play';
+  state.view = null;
+  showEngine(null);
+  render(false);
+  if (state.over) {
+    setState('over');
+    setStatus(state.over.text);
+    return;
+  }
+  // The game goes on where it stood; its clock runs again.
+  if (state.clock && state.game.history().length) state.clock.start(state.game.turn());
+  afterMove(null);
 }
 
 export function takeBack() {
