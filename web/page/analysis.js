@@ -7,7 +7,6 @@ import { pvToSan, scoreText, gameEnd, whiteShare } from './game.js';
 import { $, rules, rulesFor, shownFen, shownPly, sideName, state } from './state.js';
 import { analysisOptions, applyOptions, cancelEngine, engine, ensureEngine, gameMoves } from './engine.js';
 import { BEST_ARROW, board } from './board.js';
-import { afterMove } from './play.js';
 import { render, setState, setStatus } from './view.js';
 
 export function enterAnalysis(start = state.gameStart, moves = gameMoves(state.game), at = null, variant = state.gameVariant) {
@@ -24,23 +23,6 @@ export function enterAnalysis(start = state.gameStart, moves = gameMoves(state.g
   setState('analysing');
   render(false);
   analyse();
-}
-
-export function leaveAnalysis() {
-  cancelEngine();
-  state.generation++;
-  state.mode = 'play';
-  state.view = null;
-  showEngine(null);
-  render(false);
-  if (state.over) {
-    setState('over');
-    setStatus(state.over.text);
-    return;
-  }
-  // The game goes on where it stood; its clock runs again.
-  if (state.clock && state.game.history().length) state.clock.start(state.game.turn());
-  afterMove(null);
 }
 
 export async function analyse() {

@@ -8,10 +8,11 @@ import { LEVELS } from './levels.js';
 import { STANDARD_FEN } from './game.js';
 import { $, settings, sounds, state, store } from './state.js';
 import { board } from './board.js';
-import { enableInput, onTypedMove } from './input.js';
-import { hint, newGame, offerDraw, resign, takeBack, tick } from './play.js';
-import { analyse, enterAnalysis, leaveAnalysis } from './analysis.js';
-import { scrollMoves, setState, setStatus, showClocks, showLearnt, showPlayers, showPly, step } from './view.js';
+import { onStarted } from './engine.js';
+import { enableInput, onTypedMove, showPly, step } from './input.js';
+import { hint, leaveAnalysis, newGame, offerDraw, resign, takeBack, tick } from './play.js';
+import { analyse, enterAnalysis } from './analysis.js';
+import { scrollMoves, setState, setStatus, showClocks, showLearnt, showPlayers } from './view.js';
 import { copy, download, loadPosition } from './pgn.js';
 import {
   buildTimeChoices,
@@ -24,6 +25,10 @@ import {
   startChosenGame,
 } from './dialogs.js';
 
+onStarted((learnt) => {
+  showLearnt(learnt);
+  showLevelText();
+});
 setInterval(tick, 100);
 $('new-dialog').addEventListener('close', startChosenGame);
 for (const [i, l] of LEVELS.entries()) {

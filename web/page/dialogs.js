@@ -1,6 +1,5 @@
-// The dialogs: the question a person confirms, the new game (colour, time,
-// level, start), the levels explained, and the set-up editor around its
-// board. The choices made for a new game are remembered in the settings.
+// The dialogs: the new game (colour, time, level, start), the levels
+// explained, and the set-up editor around its board. The choices made for a new game are remembered in the settings.
 import { LEVELS, levelPlan } from './levels.js';
 import { readFen } from './game.js';
 import { TIME_CONTROLS, timeControl } from './clock.js';
@@ -10,17 +9,6 @@ import { $, settings, shownFen, shownGame, shownPly, shownStart, shownVariant, s
 import { engine, gameMoves } from './engine.js';
 import { newGame } from './play.js';
 import { bringIn } from './pgn.js';
-
-export function confirmDialog(text) {
-  const dialog = $('confirm-dialog');
-  $('confirm-text').textContent = text;
-  return new Promise((resolve) => {
-    dialog.addEventListener('close', () => resolve(dialog.returnValue === 'yes'), { once: true });
-    dialog.returnValue = '';
-    dialog.showModal();
-    $('confirm-no').focus();
-  });
-}
 
 export function openNewDialog(shownStartAllowed) {
   const form = $('new-form');

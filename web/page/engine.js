@@ -8,8 +8,6 @@ import { bookText } from './store.js';
 import { uciOf } from './game.js';
 import { $, shownVariant, state, store } from './state.js';
 import { board } from './board.js';
-import { showLearnt } from './view.js';
-import { showLevelText } from './dialogs.js';
 
 const ENGINE_URL = 'kelvaris.js';
 // The tables the browser build asks for when the engine lets the page choose.
@@ -19,6 +17,14 @@ export let engine = null;
 let engineBook = ''; // the kelbook.pgn the running worker was given
 let engineStarting = null;
 let sentOptions = new Map();
+// A worker just started changes what the page shows (the games it learnt,
+// the levels as its options make them), which view.js and dialogs.js draw;
+// both sit above this module, so app.js hands the drawing in at start-up.
+let showStarted = null;
+
+export function onStarted(show) {
+  showStarted = show;
+}
 
 async function startEngine() {
   const games = await store.all();
@@ -42,8 +48,7 @@ async function startEngine() {
   engine = e;
   engineBook = book;
   sentOptions = new Map();
-  showLearnt(games.length);
-  showLevelText();
+  showStarted(games.length);
   $('start-960').hidden = !chess960Offered();
   return e;
 }

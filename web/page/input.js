@@ -1,24 +1,19 @@
 // The ways a person moves on the board: drag, click or tap, a typed move, and
 // the keyboard. A move goes into the game against the engine or into the
-// analysis line, whichever is shown.
+// analysis line, whichever is shown. And the review of the game by the move
+// list and the keys, which in analysis asks the engine about the ply shown.
 import { COLOR, INPUT_EVENT_TYPE } from 'cm-chessboard/src/Chessboard.js';
 import { PROMOTION_DIALOG_RESULT_TYPE } from 'cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js';
-import { gameEnd } from './game.js';
-import { $, rules, shownFen, shownPly, sideName, sounds, state } from './state.js';
-import { board } from './board.js';
+import { $, canMoveOnBoard, rules, shownFen, shownMoves, shownPly, sideName, sounds, state } from './state.js';
+import { HINT_ARROW, board } from './board.js';
 import { cancelEngine } from './engine.js';
-import { afterMove, playerToMove } from './play.js';
+import { afterMove } from './play.js';
 import { analyse } from './analysis.js';
-import { render } from './view.js';
+import { render, setStatus } from './view.js';
 
 // The keyboard's square, and the piece it has picked up.
 const CURSOR_MARKER = { class: 'marker-cursor', slice: 'markerFrame' };
 const PICKED_MARKER = { class: 'marker-picked', slice: 'markerSquare' };
-
-export function canMoveOnBoard() {
-  if (state.mode === 'analysis') return !gameEnd(rules(shownFen()));
-  return playerToMove();
-}
 
 // The Chess that a move on the board goes into: in analysis, the line cut
 // back to the position shown.
@@ -125,10 +120,9 @@ export function onTypedMove(e) {
 
 // The board from the keyboard: the arrows move a frame between squares (up
 // is up on the screen, however the board is turned), Enter or space picks
-// up the piece there and puts it down on another square (a pawn promotes to
-// a queen; typed moves can choose), Escape puts it back.
+// up the piece there (state.picked) and puts it down on another square (a
+// pawn promotes to a queen; typed moves can choose), Escape puts it back.
 let cursor = null;
-let picked = null;
 
 function squareName(sq) {
   const p = rules(shownFen()).get(sq);
@@ -138,9 +132,9 @@ function squareName(sq) {
 function showCursor(note = '') {
   board.removeMarkers(CURSOR_MARKER);
   board.removeMarkers(PICKED_MARKER);
-  if (picked) board.addMarker(PICKED_MARKER, picked);
+  if (state.picked) board.addMarker(PICKED_MARKER, state.picked);
   if (cursor) board.addMarker(CURSOR_MARKER, cursor);
-  if (cursor) $('board-text').textContent = `${squareName(cursor)}${picked ? `; ${squareName(picked)} picked up` : ''}${note}`;
+  if (cursor) $('board-text').textContent = `${squareName(cursor)}${state.picked ? `; ${squareName(state.picked)} picked up` : ''}${note}`;
 }
 
 function boardKey(e) {
@@ -158,33 +152,28 @@ function boardKey(e) {
     e.preventDefault();
     const here = rules(shownFen());
     let note = '';
-    if (!picked) {
+    if (!state.picked) {
       const moves = canMoveOnBoard() ? here.moves({ square: cursor, verbose: true }) : [];
       if (moves.length) {
-        picked = cursor;
+        state.picked = cursor;
         board.removeLegalMovesMarkers();
         board.addLegalMovesMarkers(moves);
       } else note = ': no move from here';
-    } else if (picked === cursor) picked = null;
+    } else if (state.picked === cursor) state.picked = null;
     else {
-      const move = here.moves({ square: picked, verbose: true }).find((m) => m.to === cursor || (m.castle && m.castle.king === cursor));
-      const from = picked;
-      picked = null;
+      const move = here.moves({ square: state.picked, verbose: true }).find((m) => m.to === cursor || (m.castle && m.castle.king === cursor));
+      const from = state.picked;
+      state.picked = null;
       board.removeLegalMovesMarkers();
       if (!move || !makeMove({ from, to: cursor, promotion: move.promotion ? 'q' : undefined })) note = `: ${from} to ${cursor} is no move`;
     }
-    if (!picked) board.removeLegalMovesMarkers();
+    if (!state.picked) board.removeLegalMovesMarkers();
     showCursor(note);
-  } else if (e.key === 'Escape' && picked) {
-    picked = null;
+  } else if (e.key === 'Escape' && state.picked) {
+    state.picked = null;
     board.removeLegalMovesMarkers();
     showCursor();
   }
-}
-
-// A new game puts back the piece the keyboard had picked up.
-export function dropPiece() {
-  picked = null;
 }
 
 export function enableInput() {
@@ -199,4 +188,21 @@ export function enableInput() {
     board.removeMarkers(CURSOR_MARKER);
     board.removeMarkers(PICKED_MARKER);
   });
+}
+
+// ---------------------------------------------------------------- review
+
+export function showPly(ply) {
+  const n = shownMoves().length;
+  const next = Math.max(0, Math.min(n, ply));
+  state.view = next === n ? null : next;
+  board.removeArrows(HINT_ARROW);
+  render(true);
+  if (state.mode === 'analysis') analyse();
+  else if (state.view !== null) setStatus(`Looking at the game, move ${Math.ceil(next / 2)}: → or End returns`);
+  else if (!state.over && state.game.turn() === state.player) setStatus('Your move');
+}
+
+export function step(d) {
+  showPly(shownPly() + d);
 }

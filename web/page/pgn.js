@@ -1,23 +1,12 @@
-// The game as text: its PGN shown, copied and downloaded; and a position
-// brought in from a FEN or a PGN, to analyse or to play on.
-import { LEVELS } from './levels.js';
-import { gameHeaders, gamePgn, readFen, readPgn } from './game.js';
-import { chess960Pgn, isChess960Fen, readChess960Fen } from './chess960.js';
-import { $, rulesFor, shownGame, state } from './state.js';
-import { chess960Offered, engine } from './engine.js';
+// The game as text: its PGN (as view.js draws it) copied and downloaded; and
+// a position brought in from a FEN or a PGN, to analyse or to play on.
+import { readFen, readPgn } from './game.js';
+import { isChess960Fen, readChess960Fen } from './chess960.js';
+import { $, rulesFor, state } from './state.js';
+import { chess960Offered } from './engine.js';
+import { pgnText } from './view.js';
 import { newGame } from './play.js';
 import { enterAnalysis } from './analysis.js';
-
-export function pgnText() {
-  const name = (engine && engine.name) || 'Kelvaris';
-  const chess = shownGame();
-  if (state.mode === 'analysis' && state.lineVariant === '960') return chess960Pgn([['Event', 'Analysis'], ['Result', '*']], chess, state.lineStart) + '\n';
-  if (state.mode === 'analysis') return gamePgn([['Event', 'Analysis'], ['Result', '*']], chess.history(), state.lineStart) + '\n';
-  const headers = gameHeaders({ engine: name, player: state.player, date: state.started, result: state.over ? state.over.result : '*', level: LEVELS[state.level].name });
-  if (state.clock) headers.push(['TimeControl', `${Math.round(state.tc.minutes * 60)}${state.tc.increment ? `+${state.tc.increment}` : ''}`]);
-  if (state.gameVariant === '960') return chess960Pgn(headers, state.game, state.gameStart) + '\n';
-  return gamePgn(headers, state.game.history(), state.gameStart) + '\n';
-}
 
 export function download() {
   const blob = new Blob([pgnText()], { type: 'application/x-chess-pgn' });

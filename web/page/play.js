@@ -1,19 +1,17 @@
 // The game against the engine: the engine's moves, the end of the game, a
-// new game, take-back, resigning, draw offers, hints, and the clocks that
-// flag. A finished game worth learning goes to the store, the engine's book.
+// new game, take-back, resigning, draw offers, hints, the clocks that flag,
+// and the way back to the game from the analysis board. A finished game
+// worth learning goes to the store, the engine's book.
 import { COLOR } from 'cm-chessboard/src/Chessboard.js';
 import { isMainLine } from './uci.js';
 import { levelPlan } from './levels.js';
 import { STANDARD_FEN, pvToSan, scoreText, gameEnd, canMate, acceptsDraw } from './game.js';
 import { Clock } from './clock.js';
-import { $, atEnd, other, rules, rulesFor, settings, sideName, sounds, state, store } from './state.js';
+import { $, other, playerToMove, rules, rulesFor, settings, sideName, sounds, state, store } from './state.js';
 import { analysisOptions, applyOptions, cancelEngine, engine, ensureEngine, gameMoves, playOptions } from './engine.js';
 import { HINT_ARROW, board } from './board.js';
-import { dropPiece } from './input.js';
-import { render, setState, setStatus, showClocks, showLearnt } from './view.js';
+import { confirmDialog, pgnText, render, setState, setStatus, showClocks, showLearnt } from './view.js';
 import { showBook, showEngine } from './analysis.js';
-import { pgnText } from './pgn.js';
-import { confirmDialog } from './dialogs.js';
 
 // How long a hint and the answer to a draw offer think.
 const HINT_MS = 1000;
@@ -75,10 +73,6 @@ async function engineMove() {
   afterMove(move, declined ? 'kelvaris declines the draw. ' : '');
 }
 
-export function playerToMove() {
-  return state.mode === 'play' && !state.over && state.game.turn() === state.player && atEnd();
-}
-
 export function afterMove(move, note = '') {
   if (move) sounds.forMove(move, state.game.inCheck());
   render(true);
@@ -126,7 +120,7 @@ export async function newGame({ color = settings.get('color', 'w'), start = STAN
   state.drawOffer = false;
   state.drawDeclinedAt = -1;
   state.lowTimeWarned = false;
-  dropPiece();
+  state.picked = null; // the keyboard's piece goes back
   state.player = color === 'random' ? (Math.random() < 0.5 ? 'w' : 'b') : color === 'b' ? 'b' : 'w';
   state.gameStart = start;
   state.gameVariant = variant;
@@ -146,6 +140,23 @@ export async function newGame({ color = settings.get('color', 'w'), start = STAN
   engine.send('ucinewgame');
   afterMove(null);
   if (number !== null && !state.game.history().length && state.game.turn() === state.player) setStatus(`Chess960, start position ${number}. Your move`);
+}
+
+export function leaveAnalysis() {
+  cancelEngine();
+  state.generation++;
+  state.mode = 'play';
+  state.view = null;
+  showEngine(null);
+  render(false);
+  if (state.over) {
+    setState('over');
+    setStatus(state.over.text);
+    return;
+  }
+  // The game goes on where it stood; its clock runs again.
+  if (state.clock && state.game.history().length) state.clock.start(state.game.turn());
+  afterMove(null);
 }
 
 export function takeBack() {

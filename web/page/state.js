@@ -4,7 +4,7 @@
 import { Chess } from 'chess.js';
 import { LEVELS } from './levels.js';
 import { GameStore } from './store.js';
-import { STANDARD_FEN } from './game.js';
+import { STANDARD_FEN, gameEnd } from './game.js';
 import { timeControl } from './clock.js';
 import { Sounds } from './sound.js';
 import { Chess960Game } from './chess960.js';
@@ -62,6 +62,9 @@ export const state = {
 
   // The ply shown (0 = the first position); null follows the last move.
   view: null,
+  // The square of the piece the keyboard has picked up; a new game puts it
+  // back.
+  picked: null,
 };
 
 // ---------------------------------------------------------------- positions
@@ -106,4 +109,15 @@ export function shownFen() {
 
 export function atEnd() {
   return shownPly() === shownMoves().length;
+}
+
+// ---------------------------------------------------------------- whose move
+
+export function playerToMove() {
+  return state.mode === 'play' && !state.over && state.game.turn() === state.player && atEnd();
+}
+
+export function canMoveOnBoard() {
+  if (state.mode === 'analysis') return !gameEnd(rules(shownFen()));
+  return playerToMove();
 }

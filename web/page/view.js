@@ -1,16 +1,16 @@
 // The page drawn from the state: the board's position and markers, the move
-// list, the players' names and clocks, the buttons, the status line; and the
-// review of the game by the move list and the keys.
+// list, the game's PGN, the players' names and clocks, the buttons, the
+// status line; and the question a person confirms. It imports nothing above
+// the state, the board and the engine, so that every part of the page can
+// draw with it.
 import { COLOR } from 'cm-chessboard/src/Chessboard.js';
 import { LEVELS } from './levels.js';
-import { uciOf } from './game.js';
+import { gameHeaders, gamePgn, uciOf } from './game.js';
 import { clockText } from './clock.js';
-import { $, fenAt, other, rules, shownMoves, shownPly, shownStart, sideName, state } from './state.js';
-import { CHECK_MARKER, HINT_ARROW, LAST_MARKER, board } from './board.js';
-import { canMoveOnBoard } from './input.js';
-import { playerToMove } from './play.js';
-import { analyse } from './analysis.js';
-import { pgnText } from './pgn.js';
+import { chess960Pgn } from './chess960.js';
+import { $, canMoveOnBoard, fenAt, other, playerToMove, rules, shownGame, shownMoves, shownPly, shownStart, sideName, state } from './state.js';
+import { CHECK_MARKER, LAST_MARKER, board } from './board.js';
+import { engine } from './engine.js';
 
 export function setState(s) {
   document.body.dataset.state = s;
@@ -138,24 +138,31 @@ export function showClocks() {
   }
 }
 
+// The PGN of what is shown: the box under the board holds it, Copy and the
+// download take it, and a finished game is learnt from it.
+export function pgnText() {
+  const name = (engine && engine.name) || 'Kelvaris';
+  const chess = shownGame();
+  if (state.mode === 'analysis' && state.lineVariant === '960') return chess960Pgn([['Event', 'Analysis'], ['Result', '*']], chess, state.lineStart) + '\n';
+  if (state.mode === 'analysis') return gamePgn([['Event', 'Analysis'], ['Result', '*']], chess.history(), state.lineStart) + '\n';
+  const headers = gameHeaders({ engine: name, player: state.player, date: state.started, result: state.over ? state.over.result : '*', level: LEVELS[state.level].name });
+  if (state.clock) headers.push(['TimeControl', `${Math.round(state.tc.minutes * 60)}${state.tc.increment ? `+${state.tc.increment}` : ''}`]);
+  if (state.gameVariant === '960') return chess960Pgn(headers, state.game, state.gameStart) + '\n';
+  return gamePgn(headers, state.game.history(), state.gameStart) + '\n';
+}
+
 export function showLearnt(n) {
   $('learnt').textContent = n === 1 ? 'It has learnt from 1 game.' : `It has learnt from ${n} games.`;
   $('learnt').dataset.count = String(n);
 }
 
-// ---------------------------------------------------------------- review
-
-export function showPly(ply) {
-  const n = shownMoves().length;
-  const next = Math.max(0, Math.min(n, ply));
-  state.view = next === n ? null : next;
-  board.removeArrows(HINT_ARROW);
-  render(true);
-  if (state.mode === 'analysis') analyse();
-  else if (state.view !== null) setStatus(`Looking at the game, move ${Math.ceil(next / 2)}: → or End returns`);
-  else if (!state.over && state.game.turn() === state.player) setStatus('Your move');
-}
-
-export function step(d) {
-  showPly(shownPly() + d);
+export function confirmDialog(text) {
+  const dialog = $('confirm-dialog');
+  $('confirm-text').textContent = text;
+  return new Promise((resolve) => {
+    dialog.addEventListener('close', () => resolve(dialog.returnValue === 'yes'), { once: true });
+    dialog.returnValue = '';
+    dialog.showModal();
+    $('confirm-no').focus();
+  });
 }
